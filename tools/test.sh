@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Runs every test: installs what is missing, builds the page and the shell, then the C++ suite
+# (plain, with AddressSanitizer + UndefinedBehaviorSanitizer, and the concurrency tests with
+# ThreadSanitizer), the page and stand-in service suites, and the end-to-end suite in a real
+# window under Xvfb. Exits non-zero when any stage fails.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=$(nproc)
+
+bash tools/bootstrap.sh || { echo "FAILED: bootstrap"; exit 1; }
+
+failed=()
+passed=()
+stage() {
+  local name=$1
+  shift
+  echo
+  echo "=== $name"
+  if "$@"; then passed+=("$name"); else failed+=("$name"); echo "=== $name: FAILED"; fi
+}
+
+build_shell() {  # <dir> [cmake options...]
+  local dir=$1
+  shift
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null &&
+    ninja -C "$dir" -j "$jobs"
+}
+
+stage "page build" npm run build -w web
+stage "shell build" build_shell build
+stage "shell tests" ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
+stage "page and service tests" npm run test --workspaces --if-present
+stage "sanitizer build" build_shell build-asan -DQUORVANE_SANITIZE=address,undefined \
+  -DQUORVANE_BUILD_APP=OFF -DQUORVANE_BUILD_BENCHMARKS=OFF
+stage "shell tests under ASan+UBSan" env ASAN_OPTIONS=detect_leaks=1 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
+stage "thread sanitizer build" build_shell build-tsan -DQUORVANE_SANITIZE=thread \
+  -DQUORVANE_BUILD_APP=OFF -DQUORVANE_BUILD_BENCHMARKS=OFF
+stage "concurrency tests under TSan" env TSAN_OPTIONS=halt_on_error=1 \
+  ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 -L concurrency
+if [ -f tests/e2e/run.sh ]; then
+  stage "end-to-end tests" bash tests/e2e/run.sh build/quorvane-desktop
+fi
+
+echo
+echo "=== summary"
+for s in "${passed[@]}"; do echo "passed: $s"; done
+for s in "${failed[@]}"; do echo "FAILED: $s"; done
+if ((${#failed[@]})); then
+  echo "TESTS FAILED (${#failed[@]} of $((${#passed[@]} + ${#failed[@]})) stages)"
+  exit 1
+fi
+echo "ALL TESTS PASSED (${#passed[@]} stages)"
