@@ -1,0 +1,19 @@
+#pragma once
+// Unicode White_Space trimming and testing on UTF-8 text.
+#include <cstdint>
+#include <string_view>
+
+namespace quorvane {
+
+// U+0009..U+000D, U+0020, U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029, U+202F,
+// U+205F, U+3000.
+[[nodiscard]] bool is_unicode_whitespace(char32_t c);
+// C0 and C1 controls and DEL: U+0000..U+001F, U+007F..U+009F.
+[[nodiscard]] bool is_control(char32_t c);
+[[nodiscard]] bool is_valid_utf8(std::string_view text);
+// Removes Unicode White_Space from both ends of valid UTF-8 text.
+[[nodiscard]] std::string_view trim_unicode_whitespace(std::string_view text);
+// True when any code point of valid UTF-8 text is whitespace or a control character.
+[[nodiscard]] bool contains_whitespace_or_control(std::string_view text);
+
+}  // namespace quorvane
