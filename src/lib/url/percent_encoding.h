@@ -1,0 +1,26 @@
+#pragma once
+// Percent-encode sets of the URL Standard and the UTF-8 clean-up the parser relies on.
+#include <string>
+#include <string_view>
+
+namespace quorvane::url {
+
+// Each set contains the one before it, except Fragment and SpecialQuery, which branch off.
+enum class EncodeSet {
+  C0Control,       // C0 controls and every byte above 0x7E
+  Fragment,        // C0Control + space " < > `
+  Query,           // C0Control + space " # < >
+  SpecialQuery,    // Query + '
+  Path,            // Query + ? ` { }
+  Userinfo,        // Path + / : ; = @ [ \ ] ^ |
+  Component,       // Userinfo + $ % & + ,
+  FormUrlencoded,  // Component + ! ' ( ) ~
+};
+
+[[nodiscard]] bool in_encode_set(unsigned char byte, EncodeSet set);
+// Appends `byte`, as "%XX" (upper-case hex) when it is in `set`.
+void append_percent_encoded(std::string& out, char byte, EncodeSet set);
+// Replaces every ill-formed UTF-8 sequence by U+FFFD (maximal subparts, as the Encoding Standard).
+[[nodiscard]] std::string to_well_formed_utf8(std::string_view bytes);
+
+}  // namespace quorvane::url
