@@ -151,6 +151,15 @@ Client::~Client() {
 const ClientSettings& Client::settings() const { return impl_->settings; }
 
 std::expected<Response, TransportError> Client::send(const Request& request) const {
+  return perform(request, false);
+}
+
+std::expected<Response, TransportError> Client::send_keeping_status(const Request& request) const {
+  return perform(request, true);
+}
+
+std::expected<Response, TransportError> Client::perform(const Request& request,
+                                                        bool keep_status) const {
   const ClientSettings& settings = impl_->settings;
   for (const auto& h : request.headers) {
     if (!is_token(h.name) || !is_carriable_value(h.value)) {
@@ -214,7 +223,15 @@ std::expected<Response, TransportError> Client::send(const Request& request) con
   }
 
   const CURLcode result = curl_easy_perform(e);
-  if (transfer.too_large) return std::unexpected(TransportError::BodyTooLarge);
+  if (transfer.too_large) {
+    if (!keep_status) return std::unexpected(TransportError::BodyTooLarge);
+    long status = 0;
+    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    transfer.response.status = status;
+    transfer.response.body.clear();
+    transfer.response.body_too_large = true;
+    return std::move(transfer.response);
+  }
   if (result == CURLE_OPERATION_TIMEDOUT) return std::unexpected(TransportError::TimedOut);
   if (result != CURLE_OK) return std::unexpected(TransportError::Failed);
   long status = 0;

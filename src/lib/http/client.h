@@ -28,6 +28,8 @@ struct Response {
   long status = 0;
   std::vector<Header> headers;  // as received (final answer only)
   std::string body;  // after content decoding
+  // Set only by `send_keeping_status`: the body exceeded `max_body_bytes` and was dropped.
+  bool body_too_large = false;
   // First header whose name equals `name` in ASCII case-insensitive comparison.
   [[nodiscard]] std::optional<std::string_view> header(std::string_view name) const;
 };
@@ -59,11 +61,18 @@ class Client {
   // when the request lacks them; the delivered body is decoded.
   [[nodiscard]] std::expected<Response, TransportError> send(const Request& request) const;
 
+  // As `send`, but a body over `max_body_bytes` still gives the answer's status, with an empty
+  // body and `body_too_large` set, for callers whose rules depend on the status.
+  [[nodiscard]] std::expected<Response, TransportError> send_keeping_status(
+      const Request& request) const;
+
   [[nodiscard]] const ClientSettings& settings() const;
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  [[nodiscard]] std::expected<Response, TransportError> perform(const Request& request,
+                                                                bool keep_status) const;
 };
 
 }  // namespace quorvane::http
