@@ -6,9 +6,13 @@ export default defineConfig({
     outDir: "dist/desktop",
     emptyOutDir: true,
     assetsInlineLimit: 0,
+    // The shell's policy admits only same-origin scripts: no inline preload helper.
+    modulePreload: { polyfill: false },
+    target: "es2022",
   },
   test: {
     environment: "happy-dom",
     include: ["src/**/*.test.{ts,tsx}"],
+    restoreMocks: true,
   },
 } as never);

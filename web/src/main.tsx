@@ -1,4 +1,4 @@
-import { createRoot } from "react-dom/client";
+import "./styles.css";
+import { start } from "./app/start";
 
-const root = document.getElementById("root");
-if (root) createRoot(root).render(<p>Quorvane</p>);
+void start();

@@ -1,0 +1,72 @@
+import { createRoot, type Root } from "react-dom/client";
+import { ErrorBoundary } from "../components/ErrorBoundary";
+import { AuthPanel } from "../features/auth/components/SignInScreen";
+import { trackEvent } from "../lib/analytics";
+import { setAccessTokenSource, setApiBase, setApiTransport, type ApiAnswerRecord } from "../lib/api";
+import { faviconUrl, logoLightUrl } from "../lib/assets";
+import { installLinkHandler, installPageBridge } from "../lib/links";
+import { invoke } from "../lib/shell";
+import { shellMessage } from "../lib/shellMessage";
+import { desktopConfigSchema } from "./config";
+import { DesktopApp } from "./DesktopApp";
+
+const START_FAILED = "Quorvane Desktop could not start.";
+
+export function StartFailure({ text }: { text: string }) {
+  return (
+    <AuthPanel logoUrl={logoLightUrl}>
+      <p>{text}</p>
+    </AuthPanel>
+  );
+}
+
+function ViewFault({ retry }: { retry: () => void }) {
+  return (
+    <AuthPanel logoUrl={logoLightUrl}>
+      <p>This view could not be shown.</p>
+      <button type="button" className="quiet-button" onClick={retry}>
+        Try again
+      </button>
+    </AuthPanel>
+  );
+}
+
+function addFavicon(): void {
+  const link = document.createElement("link");
+  link.rel = "icon";
+  link.type = "image/png";
+  link.href = faviconUrl;
+  document.head.appendChild(link);
+}
+
+/** Runs once when the document loads; resolves when the first view has been handed to React. */
+export async function start(): Promise<Root> {
+  addFavicon();
+  const element = document.getElementById("root");
+  if (!element) throw new Error("Missing #root");
+  const root = createRoot(element);
+  try {
+    const config = desktopConfigSchema.parse(await invoke("desktop_config"));
+    installLinkHandler();
+    installPageBridge();
+    if (config.apiBaseUrl) {
+      setApiBase(config.apiBaseUrl);
+      setApiTransport((request) => invoke<ApiAnswerRecord>("api_request", { request }));
+    }
+    setAccessTokenSource(() => invoke<string | null>("access_token"));
+    trackEvent("desktop_session_started", {
+      eventId: "desktop_session_started",
+      action: "start_session",
+      outcome: "started",
+      platform: "desktop",
+    });
+    root.render(
+      <ErrorBoundary fallback={(retry) => <ViewFault retry={retry} />}>
+        <DesktopApp config={config} />
+      </ErrorBoundary>,
+    );
+  } catch (error) {
+    root.render(<StartFailure text={shellMessage(error, START_FAILED)} />);
+  }
+  return root;
+}

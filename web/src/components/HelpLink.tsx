@@ -1,0 +1,10 @@
+import { helpArticlePath } from "../lib/routes";
+
+/** A link into the help center; the document link handler keeps the click in the page. */
+export function HelpLink({ articleId, children }: { articleId: string; children: React.ReactNode }) {
+  return (
+    <a className="help-link" href={helpArticlePath(articleId)}>
+      {children}
+    </a>
+  );
+}

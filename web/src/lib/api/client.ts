@@ -1,0 +1,246 @@
+import { hasUuidShape } from "../uuid";
+import { decodeBase64 } from "./base64";
+import { abortError } from "./errors";
+import { ApiResponse } from "./response";
+import { clearSessionCache } from "./sessionCache";
+
+/** The shell's wire record of one request (`api_request`'s argument). */
+export interface ApiRequestRecord {
+  method: string;
+  url: string;
+  headers: [string, string][];
+  body?: string;
+}
+
+/** The shell's wire record of one answer. */
+export interface ApiAnswerRecord {
+  status: number;
+  contentType: string;
+  bodyBase64: string;
+  workspaceId: string | null;
+}
+
+export type ApiTransport = (request: ApiRequestRecord) => Promise<ApiAnswerRecord>;
+export type AccessTokenSource = () => Promise<string | null>;
+
+export interface ApiFetchOptions {
+  method?: string;
+  headers?: HeadersInit;
+  body?: unknown;
+  signal?: AbortSignal | null;
+}
+
+export const NOT_CONFIGURED = "The API address is not configured.";
+const UNREADABLE_ANSWER = "The request could not be sent.";
+
+let apiBase: string | null = null;
+let transport: ApiTransport | null = null;
+let tokenSource: AccessTokenSource | null = null;
+let workspaceId: string | null = null;
+
+interface SharedAnswer {
+  status: number;
+  contentType: string;
+  body: Uint8Array;
+}
+
+interface SharedGet {
+  promise: Promise<SharedAnswer>;
+  waiters: number;
+  abandon: () => void;
+}
+
+const sharedGets = new Map<string, SharedGet>();
+
+export function setApiBase(base: string): void {
+  const trimmed = base.endsWith("/") ? base.slice(0, -1) : base;
+  apiBase = trimmed === "" ? null : trimmed;
+}
+
+export function setApiTransport(next: ApiTransport | null): void {
+  transport = next;
+}
+
+export function setAccessTokenSource(next: AccessTokenSource | null): void {
+  tokenSource = next;
+}
+
+export function currentWorkspaceId(): string | null {
+  return workspaceId;
+}
+
+export function hasApiBase(): boolean {
+  return apiBase !== null;
+}
+
+/** Forgets everything that belongs to one signed-in session. */
+export function resetSession(): void {
+  for (const entry of sharedGets.values()) entry.abandon();
+  sharedGets.clear();
+  workspaceId = null;
+  clearSessionCache();
+}
+
+/** Test hook: back to the state of a fresh page. */
+export function resetApiClientForTests(): void {
+  resetSession();
+  apiBase = null;
+  transport = null;
+  tokenSource = null;
+}
+
+/** Number of shared GETs in flight; for tests. */
+export function sharedGetCountForTests(): number {
+  return sharedGets.size;
+}
+
+function resolveAddress(path: unknown): unknown {
+  if (apiBase !== null && typeof path === "string" && path.startsWith("/")) return apiBase + path;
+  return path;
+}
+
+/** The page's one road to the service: every call goes through the shell's `api_request`. */
+export function apiFetch(path: string, options: ApiFetchOptions = {}): Promise<ApiResponse> {
+  const address = resolveAddress(path);
+  const method = options.method ?? "GET";
+  const shared = method.toUpperCase() === "GET" && options.body == null && typeof address === "string";
+  if (shared) return sharedGet(address, options);
+  return sendOne(address, options, options.signal ?? null).then(
+    (answer) => new ApiResponse(answer.status, answer.contentType, answer.body),
+  );
+}
+
+function sharedGet(address: string, options: ApiFetchOptions): Promise<ApiResponse> {
+  const signal = options.signal ?? null;
+  if (signal?.aborted) return Promise.reject(abortError());
+
+  let entry = sharedGets.get(address);
+  if (!entry) {
+    const controller = new AbortController();
+    const promise = sendOne(address, options, controller.signal);
+    const created: SharedGet = { promise, waiters: 0, abandon: () => controller.abort() };
+    const forget = () => {
+      if (sharedGets.get(address) === created) sharedGets.delete(address);
+    };
+    promise.then(forget, forget);
+    sharedGets.set(address, created);
+    entry = created;
+  }
+  return waitForShared(address, entry, signal);
+}
+
+function waitForShared(address: string, entry: SharedGet, signal: AbortSignal | null): Promise<ApiResponse> {
+  entry.waiters += 1;
+  let released = false;
+  const release = () => {
+    if (released) return;
+    released = true;
+    entry.waiters -= 1;
+    if (entry.waiters <= 0) {
+      queueMicrotask(() => {
+        if (entry.waiters === 0 && sharedGets.get(address) === entry) {
+          entry.abandon();
+          sharedGets.delete(address);
+        }
+      });
+    }
+  };
+
+  return new Promise<ApiResponse>((resolve, reject) => {
+    const onAbort = () => {
+      release();
+      reject(abortError());
+    };
+    signal?.addEventListener("abort", onAbort, { once: true });
+    entry.promise.then(
+      (answer) => {
+        signal?.removeEventListener("abort", onAbort);
+        release();
+        if (signal?.aborted) {
+          reject(abortError());
+          return;
+        }
+        resolve(new ApiResponse(answer.status, answer.contentType, answer.body.slice()));
+      },
+      (error: unknown) => {
+        signal?.removeEventListener("abort", onAbort);
+        release();
+        reject(error);
+      },
+    );
+  });
+}
+
+function headerList(init: HeadersInit | undefined): [string, string][] {
+  if (!init) return [];
+  if (init instanceof Headers) return [...init.entries()];
+  if (Array.isArray(init)) return init.map((pair) => [String(pair[0]), String(pair[1])]);
+  return Object.entries(init).map(([name, value]) => [name, String(value)]);
+}
+
+const VISITOR_ID = /^v_[A-Za-z0-9]{6,64}$/;
+const SESSION_ID = /^s_[A-Za-z0-9]{6,64}$/;
+
+function analyticsHeaders(): [string, string][] {
+  let storage: Storage;
+  try {
+    storage = window.localStorage;
+    const visitor = storage.getItem("ov_vid");
+    const sessionText = storage.getItem("ov_sid");
+    let sessionId: unknown = undefined;
+    if (sessionText !== null) {
+      const parsed: unknown = JSON.parse(sessionText);
+      if (parsed !== null && typeof parsed === "object") sessionId = (parsed as Record<string, unknown>).id;
+    }
+    const headers: [string, string][] = [];
+    if (visitor !== null && VISITOR_ID.test(visitor)) headers.push(["x-ov-visitor", visitor]);
+    if (typeof sessionId === "string" && SESSION_ID.test(sessionId)) headers.push(["x-ov-session", sessionId]);
+    return headers;
+  } catch {
+    // No storage, or a session record that is not JSON: send neither identifier.
+    return [];
+  }
+}
+
+function buildHeaders(init: HeadersInit | undefined, token: string | null): [string, string][] {
+  const merged = new Map<string, string>();
+  for (const [name, value] of headerList(init)) {
+    const key = name.toLowerCase();
+    const previous = merged.get(key);
+    merged.set(key, previous === undefined ? value : `${previous}, ${value}`);
+  }
+  merged.set("x-quorvane-request", "1");
+  if (token) merged.set("authorization", `Bearer ${token}`);
+  for (const [name, value] of analyticsHeaders()) merged.set(name, value);
+  return [...merged.entries()].sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0));
+}
+
+async function sendOne(address: unknown, options: ApiFetchOptions, signal: AbortSignal | null): Promise<SharedAnswer> {
+  if (signal?.aborted) throw abortError();
+
+  let token: string | null = null;
+  if (tokenSource) {
+    token = await tokenSource();
+    if (signal?.aborted) throw abortError();
+  }
+  const headers = buildHeaders(options.headers, token);
+
+  if (!transport || typeof address !== "string") throw new Error(NOT_CONFIGURED);
+
+  const request: ApiRequestRecord = { method: options.method ?? "GET", url: address, headers };
+  if (typeof options.body === "string") request.body = options.body;
+
+  const answer = await transport(request);
+  if (signal?.aborted) throw abortError();
+
+  if (hasUuidShape(answer.workspaceId)) workspaceId = answer.workspaceId.toLowerCase();
+
+  let body: Uint8Array;
+  try {
+    body = decodeBase64(answer.bodyBase64);
+  } catch {
+    // The shell always sends Base64; anything else is treated like a failed send.
+    throw UNREADABLE_ANSWER;
+  }
+  return { status: answer.status, contentType: answer.contentType, body };
+}

@@ -1,0 +1,66 @@
+/** One cache slot keyed by text. A stored null is a value, distinct from an absent key. */
+export class CacheSlot<V> {
+  private readonly values = new Map<string, V>();
+
+  has(key: string): boolean {
+    return this.values.has(key);
+  }
+
+  get(key: string): V | undefined {
+    return this.values.get(key);
+  }
+
+  set(key: string, value: V): void {
+    this.values.set(key, value);
+  }
+
+  clear(): void {
+    this.values.clear();
+  }
+}
+
+/** A slot that holds one value. */
+export class SingleSlot<V> {
+  private present = false;
+  private value: V | undefined;
+
+  get(): V | undefined {
+    return this.present ? this.value : undefined;
+  }
+
+  has(): boolean {
+    return this.present;
+  }
+
+  set(value: V): void {
+    this.value = value;
+    this.present = true;
+  }
+
+  clear(): void {
+    this.value = undefined;
+    this.present = false;
+  }
+}
+
+/** Joins the parts of a composite key. */
+export function cacheKey(...parts: (string | number)[]): string {
+  return parts.map(String).join("\n");
+}
+
+// The screens that fill these slots own the record types; the cache keeps what they validated.
+export const SessionCache = {
+  companyById: new CacheSlot<unknown>(),
+  websitesByCompany: new CacheSlot<unknown[]>(),
+  discoveryByWebsite: new CacheSlot<unknown>(),
+  pageChangesByPage: new CacheSlot<unknown[]>(),
+  dashboardView: new SingleSlot<unknown>(),
+};
+
+export function clearSessionCache(): void {
+  SessionCache.companyById.clear();
+  SessionCache.websitesByCompany.clear();
+  SessionCache.discoveryByWebsite.clear();
+  SessionCache.pageChangesByPage.clear();
+  SessionCache.dashboardView.clear();
+}
