@@ -27,8 +27,8 @@ if (!Number.isInteger(port) || port < 0 || port > 65535 || (lifetime !== undefin
 
 const service = createStandInService({ accessTokenLifetime: lifetime });
 const base = await service.listen(port);
-console.log(`listening ${base}`);
-console.log(`client id ${service.clientId}`);
+// One write, so a reader that sees the first line sees the second too.
+process.stdout.write(`listening ${base}\nclient id ${service.clientId}\n`);
 
 const stop = () => service.close().then(() => process.exit(0));
 process.on('SIGINT', stop);
