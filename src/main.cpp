@@ -1,1 +1,18 @@
-int main() { return 0; }
+// The process entry: the GTK backend, the platform services, then the start-up sequence.
+#include <cstring>
+#include <memory>
+
+#include "platform/gtk_app.h"
+#include "shell/xdg_open_launcher.h"
+#include "window/startup.h"
+
+int main(int argc, char** argv) {
+  bool automation = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--automation") == 0) automation = true;
+  }
+  auto builder = quorvane::platform::make_gtk_app_builder({&argc, &argv, automation});
+  quorvane::window::StartupParts parts;
+  parts.services.browser_launcher = std::make_shared<quorvane::shell::XdgOpenLauncher>();
+  return quorvane::window::start_desktop_app(*builder, std::move(parts));
+}
