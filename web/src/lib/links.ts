@@ -55,7 +55,7 @@ export function setNavigationTarget(target: ((path: string) => void) | null): vo
   navigationTarget = target;
 }
 
-function handleDocumentClick(event: MouseEvent): void {
+export function handleDocumentClick(event: MouseEvent): void {
   if (event.defaultPrevented || event.button !== 0) return;
   const start = event.target instanceof Element ? event.target : (event.target as Node | null)?.parentElement;
   const anchor = start?.closest("a");
