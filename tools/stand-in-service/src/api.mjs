@@ -1,6 +1,7 @@
 import { HttpError, parseJsonBody, readBody, send, sendJson } from './http.mjs';
 import { randomUuid, UUID_PATTERN } from './ids.mjs';
 import { pageMockup } from './png.mjs';
+import { newSchedule, reportCsv, reportFromQuery, scheduleFromForm, seedSchedules } from './reports.mjs';
 import { buildSeed } from './seed.mjs';
 import { storedZip } from './zip.mjs';
 
@@ -62,7 +63,11 @@ function csvCell(value) {
 }
 
 export function createServiceApi({ nowMs, checkAccessToken }) {
-  let ws = buildSeed(nowMs());
+  const seed = () => {
+    const built = buildSeed(nowMs());
+    return { ...built, ...seedSchedules(built, nowMs()) };
+  };
+  let ws = seed();
 
   const iso = (ms = nowMs()) => new Date(ms).toISOString();
   const company = (id) => ws.companies.find((c) => c.id === id) ?? null;
@@ -622,6 +627,67 @@ export function createServiceApi({ nowMs, checkAccessToken }) {
     }],
     ['GET', /^\/v1\/dashboard$/, (m, q) => [200, dashboard(q)]],
 
+    ['GET', /^\/v1\/reports$/, (m, q, body, res) => {
+      const report = reportFromQuery(ws, nowMs(), q);
+      if (q.get('format') === 'csv') {
+        return send(res, 200, reportCsv(report), {
+          'content-type': 'text/csv; charset=utf-8',
+          'content-disposition': 'attachment; filename="quorvane-report.csv"',
+          'x-quorvane-workspace': WORKSPACE_ID,
+        });
+      }
+      return [200, report];
+    }],
+    ['GET', /^\/v1\/report-schedules$/, () => [200, { schedules: ws.schedules, canManage: ws.canManage, digestMembers: ws.digestMembers }]],
+    ['POST', /^\/v1\/report-schedules$/, (m, q, body) => {
+      if (!ws.canManage) throw new HttpError(403, 'forbidden', 'Only workspace administrators can manage schedules.');
+      const schedule = newSchedule(scheduleFromForm(body, ws.digestMembers, ws.companies), nowMs());
+      ws.schedules.push(schedule);
+      return [201, schedule];
+    }],
+    ['PATCH', /^\/v1\/report-schedules\/([^/]+)$/, ([, id], q, body) => {
+      const schedule = ws.schedules.find((s) => s.id === id);
+      if (!schedule) throw notFound('The schedule');
+      const b = requireObject(body);
+      if (Object.keys(b).length === 1 && 'enabled' in b) {
+        if (typeof b.enabled !== 'boolean') throw badRequest('enabled must be true or false.');
+        schedule.enabled = b.enabled;
+      } else {
+        Object.assign(schedule, scheduleFromForm(b, ws.digestMembers, ws.companies));
+      }
+      schedule.nextRunAt = schedule.enabled ? schedule.nextRunAt ?? iso(nowMs() + DAY) : null;
+      schedule.updatedAt = iso();
+      return [200, schedule];
+    }],
+    ['DELETE', /^\/v1\/report-schedules\/([^/]+)$/, ([, id]) => {
+      const index = ws.schedules.findIndex((s) => s.id === id);
+      if (index < 0) throw notFound('The schedule');
+      ws.schedules.splice(index, 1);
+      return [204];
+    }],
+    ['PUT', /^\/v1\/report-schedules\/([^/]+)\/digest-opt-out$/, ([, id], q, body) => {
+      const schedule = ws.schedules.find((s) => s.id === id);
+      if (!schedule) throw notFound('The schedule');
+      const optedOut = requireObject(body).optedOut;
+      if (typeof optedOut !== 'boolean') throw badRequest('optedOut must be true or false.');
+      schedule.viewerOptedOut = optedOut;
+      return [200, { optedOut }];
+    }],
+    ['GET', /^\/v1\/report-runs$/, () => [200, { runs: ws.runs.map(({ document, ...run }) => run) }]],
+    ['GET', /^\/v1\/report-runs\/([^/]+)$/, ([, id], q, body, res) => {
+      const run = ws.runs.find((r) => r.id === id);
+      if (!run) throw notFound('The generated report');
+      if (q.get('format') === 'csv') {
+        if (!run.document) throw new HttpError(410, 'gone', 'The content of this report is no longer kept.');
+        return send(res, 200, reportCsv(run.document), {
+          'content-type': 'text/csv; charset=utf-8',
+          'content-disposition': 'attachment; filename="quorvane-scheduled-report.csv"',
+          'x-quorvane-workspace': WORKSPACE_ID,
+        });
+      }
+      return [200, run];
+    }],
+
     ['GET', /^\/v1\/watchlists$/, () => [200, { watchlists: ws.watchlists.map(watchlistEntry) }]],
     ['POST', /^\/v1\/watchlists$/, (m, q, body) => {
       const fields = watchlistFields(body, null);
@@ -680,7 +746,7 @@ export function createServiceApi({ nowMs, checkAccessToken }) {
     workspaceId: WORKSPACE_ID,
     workspace: () => ws,
     reset() {
-      ws = buildSeed(nowMs());
+      ws = seed();
     },
     async handle(req, res, url) {
       const headers = { 'x-quorvane-workspace': WORKSPACE_ID };

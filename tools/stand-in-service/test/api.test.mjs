@@ -41,6 +41,12 @@ describe('refusals carry {error, message}', () => {
     ['preferences that are not booleans', 'PUT', '/v1/notification-preferences', { changes: 'true', intelligence: false }, 400],
     ['a limit of 0', 'GET', '/v1/notifications?limit=0', undefined, 400],
     ['an empty company name', 'POST', '/v1/companies', { name: '  ' }, 400],
+    ['a report range that ends before it starts', 'GET', '/v1/reports?offsetMinutes=0&from=2026-02-01&to=2026-01-01', undefined, 400],
+    ['a report preset of 8 days', 'GET', '/v1/reports?offsetMinutes=0&preset=8', undefined, 400],
+    ['a schedule with an unknown frequency', 'POST', '/v1/report-schedules', {
+      name: 'Hourly', frequency: 'hourly', timeZone: 'UTC', companyIds: null, sections: ['changes'],
+      enabled: true, emailEnabled: false, emailMode: 'meaningful', emailRecipientIds: null,
+    }, 400],
   ])('%s', async (_, method, path, body, status) => {
     const res = await api(ctx.base, token, path, { method, body });
     expect(res.status).toBe(status);

@@ -105,6 +105,50 @@ const dashboard = z.object({
   days: z.array(z.object({ date: z.string().regex(/^\d{4}-\d{2}-\d{2}$/), count: int })),
 });
 
+const reportSummary = z.object({
+  pagesMonitored: z.number(), checksPerformed: z.number(), failedChecks: z.number(),
+  changesDetected: z.number(), intelligenceEvents: z.number(), geographicCaptures: z.number(),
+});
+const finding = z.object({
+  id: uuid, category: z.string(), importance: z.string(), title: z.string(), summary: z.string(),
+  analysis: z.string(), confidence: z.string(), deterministic: z.boolean(),
+});
+const periodReport = z.object({
+  generatedAt: z.string(), periodLabel: z.string(), rangeStart: z.string(), rangeEnd: z.string(), offsetMinutes: z.number(),
+  company: companyRef.nullable(), retentionDays: z.number().nullable(), summary: reportSummary,
+  days: z.array(z.object({ date: z.string().regex(/^\d{4}-\d{2}-\d{2}$/), checks: z.number(), changes: z.number() })),
+  changes: z.array(z.object({
+    id: uuid, createdAt: z.string(), canonicalUrl: z.string(), companies: z.array(companyRef), facets,
+    category: z.string().nullable(), importance: z.string().nullable(), title: z.string().nullable(), findings: z.array(finding),
+    beforeObservationId: z.string(), afterObservationId: z.string(), beforeHttpStatus: z.number(), afterHttpStatus: z.number(),
+    evidenceAvailable: z.boolean(),
+  })),
+  intelligence: z.array(finding.extend({ createdAt: z.string(), changeId: uuid, canonicalUrl: z.string(), companies: z.array(companyRef) })),
+  geographic: z.array(z.object({
+    id: uuid, createdAt: z.string(), capturedAt: z.string().nullable(), url: z.string(), country: z.string(),
+    observedCountry: z.string().nullable(), status: z.string(), message: z.string().nullable(),
+    companyName: z.string().nullable(), evidenceAvailable: z.boolean(),
+  })),
+  truncation: z.object({ changes: z.boolean(), intelligence: z.boolean(), geographic: z.boolean(), limit: z.number() }),
+});
+const sections = z.array(z.enum(['monitoring', 'changes', 'intelligence', 'geographic']));
+const reportSchedule = z.object({
+  id: uuid, name: z.string(), frequency: z.enum(['daily', 'weekly', 'monthly']), timeZone: z.string(),
+  companyIds: z.array(uuid).nullable(), sections, enabled: z.boolean(), emailEnabled: z.boolean(),
+  emailMode: z.enum(['meaningful', 'always']), emailRecipientIds: z.array(uuid).nullable(), viewerOptedOut: z.boolean(),
+  nextRunAt: z.string().nullable(), lastStartedAt: z.string().nullable(), lastCompletedAt: z.string().nullable(),
+  lastError: z.string().nullable(), createdAt: z.string(), updatedAt: z.string(),
+});
+const reportRun = z.object({
+  id: uuid, scheduleId: uuid.nullable(), status: z.enum(['pending', 'running', 'completed', 'failed']),
+  frequency: z.enum(['daily', 'weekly', 'monthly']), timeZone: z.string(), periodStart: z.string(), periodEnd: z.string(),
+  periodLabel: z.string(), companyIds: z.array(uuid).nullable(), sections, summary: reportSummary.nullable(),
+  errorMessage: z.string().nullable(), attempts: z.number(), emailDigestReady: z.boolean(),
+  digest: z.object({ pending: z.number(), accepted: z.number(), confirmed: z.number(), failed: z.number(), skipped: z.number(), quiet: z.boolean() }).nullable(),
+  startedAt: z.string().nullable(), completedAt: z.string().nullable(), createdAt: z.string(), documentAvailable: z.boolean(),
+  document: periodReport.nullish(),
+});
+
 let ctx;
 let token;
 let seed;
@@ -158,6 +202,12 @@ describe('record shapes', () => {
     })]],
     ['intelligence', async () => ['/v1/intelligence?limit=20', z.object({ events: z.array(intelligenceEvent).min(1), limit: int })]],
     ['dashboard', async () => ['/v1/dashboard?offsetMinutes=300', dashboard]],
+    ['period report', async () => ['/v1/reports?offsetMinutes=-60&preset=30', periodReport.refine((r) => r.changes.length > 0 && r.days.length === 30)]],
+    ['company report', async () => [`/v1/reports?offsetMinutes=300&from=2026-01-01&to=2026-01-31&companyId=${seed.northwind.id}`, periodReport]],
+    ['report schedules', async () => ['/v1/report-schedules', z.object({
+      schedules: z.array(reportSchedule).min(1), canManage: z.boolean(), digestMembers: z.array(z.object({ id: uuid, email: z.string() })),
+    })]],
+    ['generated reports', async () => ['/v1/report-runs', z.object({ runs: z.array(reportRun).min(1) })]],
     ['watchlists', async () => ['/v1/watchlists', z.object({ watchlists: z.array(watchlist.extend({ memberCount: int.min(0) })) })]],
   ];
 
@@ -172,6 +222,13 @@ describe('record shapes', () => {
       const parsed = z.object({ change: changeDetail }).safeParse(await seed.get(`/v1/changes/${c.id}`));
       expect(parsed.success, JSON.stringify(parsed.error?.issues)).toBe(true);
     }
+  });
+
+  it('one generated report with its document', async () => {
+    const [latest] = (await seed.get('/v1/report-runs')).runs;
+    const parsed = reportRun.safeParse(await seed.get(`/v1/report-runs/${latest.id}`));
+    expect(parsed.success, JSON.stringify(parsed.error?.issues)).toBe(true);
+    expect(parsed.data.document).toBeTruthy();
   });
 
   it('one watchlist with its members', async () => {
