@@ -1,6 +1,7 @@
 import { HttpError, parseJsonBody, readBody, send, sendJson } from './http.mjs';
 import { randomUuid, UUID_PATTERN } from './ids.mjs';
 import { pageMockup } from './png.mjs';
+import { geographicState, queueGeographicCapture, saveGeographicSchedule, seedGeographic } from './geographic.mjs';
 import { newSchedule, reportCsv, reportFromQuery, scheduleFromForm, seedSchedules } from './reports.mjs';
 import { buildSeed } from './seed.mjs';
 import { storedZip } from './zip.mjs';
@@ -65,7 +66,7 @@ function csvCell(value) {
 export function createServiceApi({ nowMs, checkAccessToken }) {
   const seed = () => {
     const built = buildSeed(nowMs());
-    return { ...built, ...seedSchedules(built, nowMs()) };
+    return { ...built, ...seedSchedules(built, nowMs()), geo: seedGeographic(built.monitors, nowMs()) };
   };
   let ws = seed();
 
@@ -603,13 +604,23 @@ export function createServiceApi({ nowMs, checkAccessToken }) {
         message: a.errorMessage, url: a.url, trigger: a.trigger, action: a.action, outcome: a.outcome,
         observationId: a.observationId, changeId: a.changeId, errorCode: a.errorCode, finishedAt: a.finishedAt,
         durationMs: a.durationMs, backfilled: a.backfilled, evidenceAvailable: a.observationId !== null,
-      })).reverse();
+      }));
+      for (const j of ws.geo.jobs.filter((x) => x.monitorId === id)) {
+        list.push({
+          id: j.id, kind: 'geographic', occurredAt: j.createdAt, status: j.status, country: j.country, message: j.message,
+          url: j.url, trigger: j.trigger ?? null, action: 'check', outcome: j.outcome ?? null, observationId: null,
+          changeId: j.changeId ?? null, errorCode: j.status === 'failed' ? 'unreachable' : null, finishedAt: j.capturedAt,
+          durationMs: j.capturedAt ? Date.parse(j.capturedAt) - Date.parse(j.createdAt) : null, backfilled: false,
+          evidenceAvailable: j.evidenceAvailable,
+        });
+      }
+      list.sort((a, b) => b.occurredAt.localeCompare(a.occurredAt));
       const kind = q.get('kind');
       if (kind) list = list.filter((c) => c.kind === kind);
       const country = q.get('country');
       if (country) list = list.filter((c) => c.country === country);
       const p = page(list, q, 25);
-      return [200, { captures: p.items, countries: [], limit: p.limit, offset: p.offset, hasMore: p.hasMore }];
+      return [200, { captures: p.items, countries: [...new Set(ws.geo.jobs.filter((j) => j.monitorId === id).map((j) => j.country))], limit: p.limit, offset: p.offset, hasMore: p.hasMore }];
     }],
 
     ['GET', /^\/v1\/changes$/, (m, q) => [200, changeList(ws.changes, q)]],
@@ -686,6 +697,37 @@ export function createServiceApi({ nowMs, checkAccessToken }) {
         });
       }
       return [200, run];
+    }],
+
+    ['GET', /^\/v1\/geographic-captures$/, (m, q) => {
+      const monitor = ws.monitors.find((x) => x.id === q.get('monitorId'));
+      if (!monitor) throw notFound('The monitored page');
+      return [200, geographicState(ws.geo, monitor.id, ws.canManage)];
+    }],
+    ['POST', /^\/v1\/geographic-captures$/, (m, q, body) => {
+      const b = requireObject(body);
+      const monitor = ws.monitors.find((x) => x.id === b.monitorId);
+      if (!monitor) throw notFound('The monitored page');
+      return [202, queueGeographicCapture(ws.geo, monitor, b, nowMs())];
+    }],
+    ['PUT', /^\/v1\/geographic-schedules$/, (m, q, body) => {
+      const b = requireObject(body);
+      const monitor = ws.monitors.find((x) => x.id === b.monitorId);
+      if (!monitor) throw notFound('The monitored page');
+      return [200, saveGeographicSchedule(ws.geo, monitor, b, nowMs())];
+    }],
+    ['DELETE', /^\/v1\/geographic-schedules\/([^/]+)$/, ([, id], q) => {
+      const index = ws.geo.schedules.findIndex((s) => s.id === id && s.monitorId === q.get('monitorId'));
+      if (index < 0) throw notFound('The schedule');
+      ws.geo.schedules.splice(index, 1);
+      return [200, { deleted: true }];
+    }],
+    ['GET', /^\/v1\/geographic-captures\/([^/]+)\/artifacts\/([a-z_]+)$/, ([, id, name], q, body, res) => {
+      const job = ws.geo.jobs.find((j) => j.id === id);
+      if (!job) throw notFound('The capture');
+      if (!job.evidenceAvailable) throw new HttpError(409, 'conflict', 'This capture has no evidence.');
+      const monitor = ws.monitors.find((x) => x.id === job.monitorId);
+      artifact(res, monitor.latestId, name, q);
     }],
 
     ['GET', /^\/v1\/watchlists$/, () => [200, { watchlists: ws.watchlists.map(watchlistEntry) }]],

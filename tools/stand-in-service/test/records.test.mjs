@@ -200,6 +200,18 @@ describe('record shapes', () => {
     ['capture history', async () => [`/v1/monitoring/captures?subscriptionId=${seed.monitors[1].id}&limit=25&offset=0`, z.object({
       captures: z.array(capture).min(1), countries: z.array(z.string()), ...page,
     })]],
+    ['geographic capture state', async () => [`/v1/geographic-captures?monitorId=${seed.monitors[1].id}`, z.object({
+      canManage: z.boolean(), countries: z.array(z.object({ code: z.string(), name: z.string() })).min(1),
+      schedules: z.array(z.object({
+        id: z.string(), monitorId: z.string(), country: z.string(), intervalMs: z.number().nullable(), enabled: z.boolean(),
+        nextRunAt: z.string().nullable(), lastEnqueuedAt: z.string().nullable(), lastCompletedAt: z.string().nullable(),
+      })).min(1),
+      jobs: z.array(z.object({
+        id: z.string(), monitorId: z.string(), url: z.string(), country: z.string(), status: z.string(), message: z.string().nullable(),
+        trigger: z.enum(['manual', 'scheduled']).optional(), outcome: z.enum(['baseline', 'unchanged', 'retained']).nullish(),
+        changeId: z.string().nullish(), capturedAt: z.string().nullable(), observedCountry: z.string().nullable(), evidenceAvailable: z.boolean(),
+      })).min(1),
+    })]],
     ['intelligence', async () => ['/v1/intelligence?limit=20', z.object({ events: z.array(intelligenceEvent).min(1), limit: int })]],
     ['dashboard', async () => ['/v1/dashboard?offsetMinutes=300', dashboard]],
     ['period report', async () => ['/v1/reports?offsetMinutes=-60&preset=30', periodReport.refine((r) => r.changes.length > 0 && r.days.length === 30)]],
