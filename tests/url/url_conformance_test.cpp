@@ -1,7 +1,10 @@
 // Runs the web-platform-tests URL vectors that need no base URL against the parser.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iostream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -86,12 +89,9 @@ bool needs_no_base(const Json& entry) {
   // Against about:blank only a fragment-only input would resolve; every other input must parse
   // as an absolute URL or fail just as it would without a base.
   const std::string input = entry["input"];
-  const auto first =
-      input.find_first_not_of(std::string("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d"
-                                          "\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b"
-                                          "\x1c\x1d\x1e\x1f\x20",
-                                          33));
-  return first == std::string::npos || input[first] != '#';
+  const auto first = std::find_if(input.begin(), input.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) > 0x20; });
+  return first == input.end() || *first != '#';
 }
 
 std::string describe_mismatch(const Json& entry, const std::optional<Url>& url) {
@@ -135,9 +135,8 @@ TEST(UrlConformance, EveryVectorWithoutBaseMatches) {
     ++ran;
     const std::string input = entry["input"];
     const auto url = parse(input);
-    const std::string mismatch = (entry.value("failure", false) == !url.has_value() && !url)
-                                     ? std::string()
-                                     : describe_mismatch(entry, url);
+    const bool both_failed = entry.value("failure", false) && !url;
+    const std::string mismatch = both_failed ? std::string() : describe_mismatch(entry, url);
     const bool is_known = known.contains(input);
     if (mismatch.empty()) {
       ++passed;
