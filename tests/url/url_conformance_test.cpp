@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <string>
 
@@ -121,9 +121,9 @@ std::string describe_mismatch(const Json& entry, const std::optional<Url>& url) 
 
 TEST(UrlConformance, EveryVectorWithoutBaseMatches) {
   const Json vectors = load_vectors();
-  std::set<std::string_view> known;
+  std::map<std::string_view, std::string_view> known;
   for (const auto& k : kKnownDifferences) {
-    known.insert(k.input);
+    known.emplace(k.input, k.reason);
   }
   int ran = 0;
   int passed = 0;
@@ -143,6 +143,7 @@ TEST(UrlConformance, EveryVectorWithoutBaseMatches) {
       EXPECT_FALSE(is_known) << "listed as a known difference but now matches: " << input;
     } else if (is_known) {
       ++differed_as_known;
+      std::cout << "differs as listed: \"" << input << "\": " << known.at(input) << "\n";
     } else {
       ADD_FAILURE() << "input \"" << input << "\": " << mismatch;
     }
