@@ -1,6 +1,7 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from "vitest";
 import {
   cleanProperties,
+  type CleanedProperties,
   forgetEventId,
   pendingEventCountForTests,
   SENT_IDS_KEY,
@@ -59,7 +60,7 @@ describe("cleanProperties", () => {
 });
 
 describe("trackEvent", () => {
-  let track: ReturnType<typeof vi.fn>;
+  let track: Mock<(type: string, properties: CleanedProperties) => unknown>;
 
   beforeEach(() => {
     vi.useFakeTimers();

@@ -80,6 +80,7 @@ export function NotificationPreferencesPanel() {
               role="switch"
               className="switch"
               checked={choice[key]}
+              disabled={!ready}
               onChange={(event) => change(key, event.target.checked)}
             />
           </label>
