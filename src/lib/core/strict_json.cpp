@@ -112,9 +112,9 @@ std::optional<std::uint64_t> as_plain_unsigned(const Json& value) {
   return value.get<std::uint64_t>();
 }
 
-std::expected<std::optional<std::string>, WrongType> optional_text(const Json* field) {
+std::optional<std::optional<std::string>> optional_text(const Json* field) {
   if (field == nullptr || field->is_null()) return std::optional<std::string>();
-  if (!field->is_string()) return std::unexpected(WrongType{});
+  if (!field->is_string()) return std::nullopt;
   return std::optional<std::string>(field->get<std::string>());
 }
 

@@ -17,7 +17,6 @@
 // written: only an integer without sign, fraction or exponent, from 0 to 2^64-1, reads as a plain
 // unsigned value; "-0", "1.0", "1e9", "-1" and integers above 2^64-1 do not.
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <span>
 #include <string>
@@ -42,8 +41,8 @@ namespace quorvane::strict_json {
 // (other numbers included, and digits inside a string).
 [[nodiscard]] std::optional<std::uint64_t> as_plain_unsigned(const Json& value);
 
-struct WrongType {};
-// Absent or null: no text. A string: its text. Any other type: WrongType.
-[[nodiscard]] std::expected<std::optional<std::string>, WrongType> optional_text(const Json* field);
+// Absent or null: an empty inner optional. A string: its text. Any other type: nullopt.
+// (Not std::expected, so that the fuzz targets, built with clang 14, can use this reader too.)
+[[nodiscard]] std::optional<std::optional<std::string>> optional_text(const Json* field);
 
 }  // namespace quorvane::strict_json

@@ -3,8 +3,6 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "core/read_file.h"
-#include "core/strict_json.h"
 #include "core/text.h"
 #include "url/url.h"
 
@@ -33,30 +31,6 @@ std::optional<std::string> read_env_setting(std::string_view name,
   const auto trimmed = trim_unicode_whitespace(*raw);
   if (trimmed.empty()) return std::nullopt;
   return std::string(trimmed);
-}
-
-std::expected<FileConfig, ConfigFileUnreadable> parse_config_file(std::string_view text) {
-  constexpr std::string_view kMembers[] = {"apiBaseUrl", "oauthIssuer", "oauthClientId"};
-  const auto document = strict_json::parse(text);
-  if (!document) return std::unexpected(ConfigFileUnreadable{});
-  const auto fields = strict_json::read_record(*document, kMembers);
-  if (!fields) return std::unexpected(ConfigFileUnreadable{});
-  FileConfig config;
-  std::optional<std::string>* targets[] = {&config.api_base_url, &config.oauth_issuer,
-                                           &config.oauth_client_id};
-  for (std::size_t i = 0; i < std::size(targets); ++i) {
-    auto text_value = strict_json::optional_text((*fields)[i]);
-    if (!text_value) return std::unexpected(ConfigFileUnreadable{});
-    *targets[i] = std::move(*text_value);
-  }
-  return config;
-}
-
-std::expected<FileConfig, ConfigFileUnreadable> read_config_file(
-    const std::filesystem::path& path) {
-  const auto text = read_whole_file(path);
-  if (!text) return std::unexpected(ConfigFileUnreadable{});
-  return parse_config_file(*text);
 }
 
 std::optional<std::string> validate_api_base(std::string_view api_base) {

@@ -1,8 +1,6 @@
 #pragma once
 // The three settings the shell starts with (API base, OAuth issuer, OAuth client id): read once
 // from the environment, an optional JSON file and the built-in defaults, then validated.
-#include <expected>
-#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -11,6 +9,7 @@
 #include <string_view>
 
 #include "shell/app_state.h"
+#include "shell/config_file.h"
 
 namespace quorvane::shell {
 
@@ -31,22 +30,6 @@ using EnvironmentLookup = std::function<std::optional<std::string>(std::string_v
 // The variable's value trimmed of Unicode whitespace; nullopt when unset, not UTF-8, or blank.
 [[nodiscard]] std::optional<std::string> read_env_setting(std::string_view name,
                                                           const EnvironmentLookup& environment);
-
-// Each member: absent or null is unset; a string is kept exactly as written.
-struct FileConfig {
-  std::optional<std::string> api_base_url;
-  std::optional<std::string> oauth_issuer;
-  std::optional<std::string> oauth_client_id;
-};
-
-struct ConfigFileUnreadable {};  // the cause (file error, parse position) is not shown to anyone
-
-// The configuration file's text: an object with the members apiBaseUrl, oauthIssuer and
-// oauthClientId, or an array of exactly those three in that order.
-[[nodiscard]] std::expected<FileConfig, ConfigFileUnreadable> parse_config_file(
-    std::string_view text);
-[[nodiscard]] std::expected<FileConfig, ConfigFileUnreadable> read_config_file(
-    const std::filesystem::path& path);
 
 // The stored API base (the URL's serialisation less one trailing "/"), or nullopt when refused.
 [[nodiscard]] std::optional<std::string> validate_api_base(std::string_view api_base);
