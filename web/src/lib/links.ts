@@ -59,7 +59,7 @@ export function handleDocumentClick(event: MouseEvent): void {
   if (event.defaultPrevented || event.button !== 0) return;
   const start = event.target instanceof Element ? event.target : (event.target as Node | null)?.parentElement;
   const anchor = start?.closest("a");
-  if (!anchor) return;
+  if (!(anchor instanceof HTMLAnchorElement)) return;
   const href = anchor.href;
   if (!href) return;
   const decision = classifyLink(href, document.location.href);

@@ -21,10 +21,6 @@ export function setInvokeForTests(fake: Invoke | null): void {
   override = fake;
 }
 
-export function isDesktopShell(): boolean {
-  return override !== null || window.__QUORVANE_DESKTOP__ === true;
-}
-
 export function invoke<T = unknown>(command: string, args?: Record<string, unknown>): Promise<T> {
   if (override) return override(command, args) as Promise<T>;
   const bridge = window.__QUORVANE__;
