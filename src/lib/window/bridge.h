@@ -1,0 +1,44 @@
+#pragma once
+// The command bridge between the page and the shell.
+//
+// The page posts one JSON text per call, {"cmd": <name>, "args": <object>}, to the script message
+// handler kBridgeHandlerName and receives one JSON text back: {"ok": <answer>} or
+// {"err": "<sentence>"}. The injected script (bridge_script) turns that into a resolved or a
+// rejected promise; answers travel as text so the page reads them exactly as they were written.
+// Names "plugin:<group>|<command>" are the framework's own commands (framework_commands.h);
+// every other name goes to the application's command handler.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "commands/command_answer.h"
+#include "window/engine.h"
+#include "window/framework_commands.h"
+
+namespace quorvane::window {
+
+inline constexpr std::string_view kBridgeHandlerName = "quorvane";
+
+// Delivers one answer text to the page. The bridge calls it exactly once per call, possibly
+// from another thread; the backend takes the answer back to its own loop.
+using ReplySink = std::move_only_function<void(std::string answer_text)>;
+
+[[nodiscard]] std::string encode_answer(const commands::CommandAnswer& answer);
+
+// The script injected at document start, before the page's own scripts.
+[[nodiscard]] std::string_view bridge_script();
+
+class Bridge {
+ public:
+  Bridge(CommandHandler handler, FrameworkCommands& framework);
+
+  // One call from the document at `document_uri` in the window `window_label`.
+  void handle(std::string_view document_uri, std::string_view window_label,
+              std::string_view message, ReplySink reply);
+
+ private:
+  CommandHandler handler_;
+  FrameworkCommands& framework_;
+};
+
+}  // namespace quorvane::window

@@ -1,0 +1,83 @@
+#include "window/startup.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "commands/dispatcher.h"
+#include "commands/runtime.h"
+#include "shell/data_folder.h"
+#include "shell/desktop_config.h"
+#include "window/main_window.h"
+
+namespace quorvane::window {
+namespace {
+
+int report_failed_start(const std::string& error) {
+  std::fprintf(stderr, "Quorvane failed to start: %s\n", error.c_str());
+  std::fflush(stderr);
+  return 1;
+}
+
+void* run_work(void* arg) {
+  (*static_cast<std::function<void()>*>(arg))();
+  return nullptr;
+}
+
+}  // namespace
+
+bool run_on_thread_with_stack(std::size_t stack_bytes, std::function<void()> work) {
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return false;
+  pthread_t thread;
+  const bool started = pthread_attr_setstacksize(&attr, stack_bytes) == 0 &&
+                       pthread_create(&thread, &attr, run_work, &work) == 0;
+  pthread_attr_destroy(&attr);
+  if (!started) return false;
+  pthread_join(thread, nullptr);
+  return true;
+}
+
+int start_desktop_app(AppBuilder& builder, StartupParts parts) {
+  // 1, 2: configuration, then the data folder and the automatic sign-in flag.
+  shell::DesktopConfig config = shell::load_desktop_config();
+  const auto flag_path = shell::automatic_sign_in_flag_path(shell::resolve_data_folder());
+  const bool automatic_sign_in = shell::read_automatic_sign_in_flag(flag_path);
+
+  // 3, 4: the builder is the caller's; the notification service is known by name only.
+  builder.register_service("notification");
+
+  // 5: the state lives as long as the process; it is never released.
+  shell::AppState& state = *shell::build_app_state(std::move(config), flag_path, automatic_sign_in,
+                                                   std::move(parts.services))
+                                .release();
+  builder.manage(state);
+
+  // 6: the async run time of the commands, also never torn down.
+  commands::Runtime& runtime = *new commands::Runtime();
+  builder.set_command_handler(
+      [&state, &runtime](const std::string& name, const Json& args, commands::Responder&& reply) {
+        return commands::dispatch_command(state, runtime, name, args, std::move(reply));
+      });
+
+  // 7.
+  builder.set_setup(setup_main_window);
+
+  // 8.
+  std::optional<GeneratedContext> context;
+  if (!run_on_thread_with_stack(kContextThreadStackBytes,
+                                [&] { context.emplace(parts.build_context()); })) {
+    return report_failed_start("the context thread could not be started");
+  }
+
+  // 9.
+  auto app = builder.build(std::move(*context));
+  if (!app) return report_failed_start(app.error());
+
+  // 10.
+  return (*app)->run(handle_run_event);
+}
+
+}  // namespace quorvane::window

@@ -1,0 +1,457 @@
+#include "gtk_app.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "window/app_origin.h"
+#include "window/bridge.h"
+#include "window/framework_commands.h"
+#include "window/page_server.h"
+
+namespace quorvane::platform {
+namespace {
+
+using window::AppHandle;
+using window::GeneratedContext;
+using window::RunEvent;
+using window::RunEventOutcome;
+
+// The name WebKitWebDriver asks for as browserName.
+constexpr const char* kAutomationName = "quorvane-desktop";
+
+template <class T>
+struct GObjectUnref {
+  void operator()(T* object) const {
+    if (object) g_object_unref(object);
+  }
+};
+template <class T>
+using GPtr = std::unique_ptr<T, GObjectUnref<T>>;
+
+class GtkApp;
+
+// One pending answer to the page. The answer may come from any thread; the web view is only
+// touched on the main loop.
+class PendingReply {
+ public:
+  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)),
+        context_(JSC_CONTEXT(g_object_ref(context))) {}
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+  ~PendingReply() {
+    webkit_script_message_reply_unref(reply_);
+    g_object_unref(context_);
+  }
+
+  static void send(std::unique_ptr<PendingReply> pending, std::string text) {
+    pending->text_ = std::move(text);
+    g_idle_add_full(G_PRIORITY_DEFAULT, &PendingReply::deliver, pending.release(), nullptr);
+  }
+
+ private:
+  static gboolean deliver(gpointer data) {
+    std::unique_ptr<PendingReply> self(static_cast<PendingReply*>(data));
+    JSCValue* value = jsc_value_new_string(self->context_, self->text_.c_str());
+    webkit_script_message_reply_return_value(self->reply_, value);
+    g_object_unref(value);
+    return G_SOURCE_REMOVE;
+  }
+
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+  std::string text_;
+};
+
+class GtkWindowHandle final : public window::Window {
+ public:
+  GtkWindowHandle(std::string label, GtkWidget* window, WebKitWebView* view)
+      : label_(std::move(label)), window_(window), view_(view) {}
+
+  const std::string& label() const { return label_; }
+  GtkWidget* widget() const { return window_; }
+  WebKitWebView* view() const { return view_; }
+
+  window::WindowSnapshot snapshot() const override {
+    window::WindowSnapshot s;
+    GtkWindow* w = GTK_WINDOW(window_);
+    const int scale = gtk_widget_get_scale_factor(window_);
+    GdkWindow* gdk = gtk_widget_get_window(window_);
+    const GdkWindowState state = gdk ? gdk_window_get_state(gdk) : GdkWindowState{};
+    s.label = label_;
+    s.title = gtk_window_get_title(w) ? gtk_window_get_title(w) : "";
+    s.visible = gtk_widget_get_visible(window_);
+    s.focused = gtk_window_is_active(w);
+    s.maximized = gtk_window_is_maximized(w);
+    s.minimized = (state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    s.fullscreen = (state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+    s.resizable = gtk_window_get_resizable(w);
+    s.decorated = gtk_window_get_decorated(w);
+    s.closable = gtk_window_get_deletable(w);
+    s.scale_factor = scale;
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(w, &width, &height);
+    s.inner_width = width * scale;
+    s.inner_height = height * scale;
+    s.outer_width = s.inner_width;
+    s.outer_height = s.inner_height;
+    if (gdk) {
+      GdkRectangle frame{};
+      gdk_window_get_frame_extents(gdk, &frame);
+      s.outer_x = frame.x * scale;
+      s.outer_y = frame.y * scale;
+      s.outer_width = frame.width * scale;
+      s.outer_height = frame.height * scale;
+    }
+    gboolean dark = FALSE;
+    g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, nullptr);
+    s.dark_theme = dark;
+    return s;
+  }
+
+  bool hide() override {
+    gtk_widget_hide(window_);
+    return true;
+  }
+  bool show() override {
+    gtk_widget_show(window_);
+    return true;
+  }
+  bool unminimize() override {
+    gtk_window_deiconify(GTK_WINDOW(window_));
+    return true;
+  }
+  bool set_focus() override {
+    gtk_window_present(GTK_WINDOW(window_));
+    return true;
+  }
+  void run_script(const std::string& script) override {
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+
+ private:
+  std::string label_;
+  GtkWidget* window_;
+  WebKitWebView* view_;
+};
+
+class GtkApp final : public window::App {
+ public:
+  GtkApp(GeneratedContext context, shell::AppState& state, window::CommandHandler handler,
+         bool automation)
+      : context_(std::move(context)),
+        state_(state),
+        framework_(*this, context_.identity, state.automatic_sign_in_path.parent_path()),
+        bridge_(std::move(handler), framework_),
+        automation_(automation) {}
+
+  std::expected<void, std::string> initialize() {
+    const auto data_folder = state_.automatic_sign_in_path.parent_path();
+    const auto data_dir = (data_folder / "webview" / "data").string();
+    const auto cache_dir = (data_folder / "webview" / "cache").string();
+    WebKitWebsiteDataManager* data =
+        webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
+                                        "base-cache-directory", cache_dir.c_str(), nullptr);
+    if (!data) return std::unexpected(std::string("the web view's data store could not be made"));
+    web_context_.reset(webkit_web_context_new_with_website_data_manager(data));
+    g_object_unref(data);
+    if (!web_context_) return std::unexpected(std::string("the web view could not be set up"));
+
+    const std::string scheme(window::kInternalScheme);
+    webkit_web_context_register_uri_scheme(web_context_.get(), scheme.c_str(),
+                                           &GtkApp::on_scheme_request, this, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_.get());
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+
+    if (automation_) {
+      webkit_web_context_set_automation_allowed(web_context_.get(), TRUE);
+      g_signal_connect(web_context_.get(), "automation-started",
+                       G_CALLBACK(&GtkApp::on_automation_started), this);
+    }
+    load_icons();
+    return {};
+  }
+
+  shell::AppState& state() override { return state_; }
+
+  window::Window* window(std::string_view label) override {
+    const auto it = windows_.find(std::string(label));
+    return it == windows_.end() ? nullptr : it->second.get();
+  }
+
+  std::vector<std::string> window_labels() const override {
+    std::vector<std::string> labels;
+    for (const auto& [label, _] : windows_) labels.push_back(label);
+    return labels;
+  }
+
+  std::expected<void, std::string> create_window(const window::WindowSettings& settings,
+                                                 window::NavigationHook navigation) override {
+    if (windows_.contains(settings.label)) {
+      return std::unexpected("a window labelled " + settings.label + " already exists");
+    }
+    // One content manager per view: the message signal does not name its view.
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    const std::string script(window::bridge_script());
+    WebKitUserScript* user_script =
+        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, user_script);
+    webkit_user_script_unref(user_script);
+    const std::string handler_name(window::kBridgeHandlerName);
+    if (!webkit_user_content_manager_register_script_message_handler_with_reply(
+            content, handler_name.c_str(), nullptr)) {
+      g_object_unref(content);
+      return std::unexpected(std::string("the command bridge could not be registered"));
+    }
+
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(), "user-content-manager", content,
+        "is-controlled-by-automation", automation_ ? TRUE : FALSE, nullptr));
+    g_object_unref(content);
+    if (!view) return std::unexpected(std::string("the web view could not be created"));
+
+    GtkWidget* top = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    if (!top) return std::unexpected(std::string("the window could not be created"));
+    gtk_window_set_title(GTK_WINDOW(top), settings.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(top), settings.width, settings.height);
+    gtk_window_set_resizable(GTK_WINDOW(top), settings.resizable);
+    if (icons_) gtk_window_set_icon_list(GTK_WINDOW(top), icons_);
+    gtk_container_add(GTK_CONTAINER(top), GTK_WIDGET(view));
+
+    auto handle = std::make_unique<GtkWindowHandle>(settings.label, top, view);
+    auto* binding = new WindowBinding{this, handle.get(), std::move(navigation)};
+    bindings_.emplace_back(binding);
+    windows_.emplace(settings.label, std::move(handle));
+
+    const std::string signal = "script-message-with-reply-received::" + handler_name;
+    g_signal_connect(content, signal.c_str(), G_CALLBACK(&GtkApp::on_script_message), binding);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(&GtkApp::on_decide_policy), binding);
+    g_signal_connect(view, "close", G_CALLBACK(&GtkApp::on_view_close), binding);
+    g_signal_connect(top, "delete-event", G_CALLBACK(&GtkApp::on_delete_event), binding);
+    g_signal_connect(top, "destroy", G_CALLBACK(&GtkApp::on_destroy), binding);
+
+    webkit_web_view_load_uri(view, settings.url.c_str());
+    gtk_widget_show_all(top);
+    return {};
+  }
+
+  void exit(int code) override {
+    if (handler_ && handler_(*this, window::ExitRequested{code}) == RunEventOutcome::prevent) {
+      return;
+    }
+    quit(code);
+  }
+
+  int run(window::RunEventHandler handler) override {
+    handler_ = std::move(handler);
+    if (!quitting_) gtk_main();
+    return exit_code_;
+  }
+
+ private:
+  struct WindowBinding {
+    GtkApp* app;
+    GtkWindowHandle* window;
+    window::NavigationHook navigation;
+  };
+
+  void quit(int code) {
+    exit_code_ = code;
+    if (!quitting_) {
+      quitting_ = true;
+      if (gtk_main_level() > 0) gtk_main_quit();
+    }
+  }
+
+  RunEventOutcome dispatch(const RunEvent& event) {
+    return handler_ ? handler_(*this, event) : RunEventOutcome::proceed;
+  }
+
+  void load_icons() {
+    for (const auto& icon : context_.icons) {
+      const auto png = window::decompress(icon);
+      if (!png) continue;
+      GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+      if (!loader) continue;
+      if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png->data()), png->size(),
+                                  nullptr) &&
+          gdk_pixbuf_loader_close(loader, nullptr)) {
+        if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) {
+          icons_ = g_list_append(icons_, g_object_ref(pixbuf));
+        }
+      } else {
+        gdk_pixbuf_loader_close(loader, nullptr);
+      }
+      g_object_unref(loader);
+    }
+    // Without any the windows simply get no icon of the application's own.
+    if (icons_) gtk_window_set_default_icon_list(icons_);
+  }
+
+  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+    auto* self = static_cast<GtkApp*>(data);
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    auto page = window::serve_page_file(self->context_.page_files, path ? path : "/");
+    GBytes* bytes = g_bytes_new(page.body.data(), page.body.size());
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    g_bytes_unref(bytes);
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(page.body.size()));
+    g_object_unref(stream);
+    webkit_uri_scheme_response_set_status(response, page.status, nullptr);
+    webkit_uri_scheme_response_set_content_type(response, page.content_type.c_str());
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    if (page.content_security_policy) {
+      soup_message_headers_append(headers, "Content-Security-Policy",
+                                  page.content_security_policy->c_str());
+    }
+    soup_message_headers_append(headers, "Content-Type", page.content_type.c_str());
+    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+  }
+
+  static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
+                                    WebKitScriptMessageReply* reply, gpointer data) {
+    auto* binding = static_cast<WindowBinding*>(data);
+    auto pending = std::make_unique<PendingReply>(reply, jsc_value_get_context(value));
+    std::string message;
+    if (jsc_value_is_string(value)) {
+      char* text = jsc_value_to_string(value);
+      message = text ? text : "";
+      g_free(text);
+    }
+    const char* uri = webkit_web_view_get_uri(binding->window->view());
+    // The sink owns the reply; the bridge calls it exactly once, from whichever thread answers.
+    binding->app->bridge_.handle(uri ? uri : "", binding->window->label(), message,
+                                 [pending = std::move(pending)](std::string text) mutable {
+                                   if (pending)
+                                     PendingReply::send(std::move(pending), std::move(text));
+                                 });
+    return TRUE;
+  }
+
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer data) {
+    auto* binding = static_cast<WindowBinding*>(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (uri && binding->navigation && binding->navigation(uri)) {
+      webkit_policy_decision_use(decision);
+    } else {
+      webkit_policy_decision_ignore(decision);
+    }
+    return TRUE;
+  }
+
+  static void on_view_close(WebKitWebView*, gpointer data) {
+    auto* binding = static_cast<WindowBinding*>(data);
+    gtk_widget_destroy(binding->window->widget());
+  }
+
+  static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* binding = static_cast<WindowBinding*>(data);
+    const auto outcome =
+        binding->app->dispatch(window::WindowCloseRequested{binding->window->label()});
+    return outcome == RunEventOutcome::prevent ? TRUE : FALSE;
+  }
+
+  static void on_destroy(GtkWidget*, gpointer data) {
+    auto* binding = static_cast<WindowBinding*>(data);
+    GtkApp* self = binding->app;
+    self->windows_.erase(binding->window->label());
+    if (!self->windows_.empty()) return;
+    if (self->dispatch(window::ExitRequested{std::nullopt}) == RunEventOutcome::proceed) {
+      self->quit(0);
+    }
+  }
+
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                                    gpointer data) {
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, kAutomationName);
+    webkit_application_info_set_version(info, 0, 1, 4);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(&GtkApp::on_create_web_view), data);
+  }
+
+  static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) {
+    auto* self = static_cast<GtkApp*>(data);
+    auto* main = static_cast<GtkWindowHandle*>(self->window(window::kMainWindowLabel));
+    return main ? main->view() : nullptr;
+  }
+
+  GeneratedContext context_;
+  shell::AppState& state_;
+  window::FrameworkCommands framework_;
+  window::Bridge bridge_;
+  bool automation_;
+  GPtr<WebKitWebContext> web_context_;
+  GList* icons_ = nullptr;
+  std::map<std::string, std::unique_ptr<GtkWindowHandle>> windows_;
+  std::vector<std::unique_ptr<WindowBinding>> bindings_;
+  window::RunEventHandler handler_;
+  int exit_code_ = 0;
+  bool quitting_ = false;
+};
+
+class GtkAppBuilder final : public window::AppBuilder {
+ public:
+  explicit GtkAppBuilder(GtkAppOptions options) : options_(options) {}
+
+  void register_service(std::string name) override { services_.push_back(std::move(name)); }
+  void manage(shell::AppState& state) override { state_ = &state; }
+  void set_command_handler(window::CommandHandler handler) override {
+    handler_ = std::move(handler);
+  }
+  void set_setup(window::SetupStep setup) override { setup_ = std::move(setup); }
+
+  std::expected<std::unique_ptr<window::App>, std::string> build(
+      GeneratedContext context) override {
+    if (!state_) return std::unexpected(std::string("no application state was registered"));
+    if (!gtk_init_check(options_.argc, options_.argv)) {
+      return std::unexpected(std::string("the windowing toolkit could not open a display"));
+    }
+    g_set_prgname(kAutomationName);
+    g_set_application_name(std::string(context.identity.product_name).c_str());
+    auto app = std::make_unique<GtkApp>(std::move(context), *state_, std::move(handler_),
+                                        options_.automation);
+    if (auto ready = app->initialize(); !ready) return std::unexpected(ready.error());
+    if (setup_) {
+      if (auto done = setup_(*app); !done) return std::unexpected(done.error());
+    }
+    return app;
+  }
+
+ private:
+  GtkAppOptions options_;
+  std::vector<std::string> services_;
+  shell::AppState* state_ = nullptr;
+  window::CommandHandler handler_;
+  window::SetupStep setup_;
+};
+
+}  // namespace
+
+std::unique_ptr<window::AppBuilder> make_gtk_app_builder(GtkAppOptions options) {
+  return std::make_unique<GtkAppBuilder>(options);
+}
+
+}  // namespace quorvane::platform

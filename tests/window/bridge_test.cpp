@@ -1,0 +1,236 @@
+#include "window/bridge.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "commands/dispatcher.h"
+#include "fake_app.h"
+#include "window/generated_context.h"
+
+namespace quorvane::window {
+namespace {
+
+using testing::HasSubstr;
+using testing::StartsWith;
+using testing_support::FakeApp;
+
+constexpr std::string_view kPage = "quorvane://localhost/index.html";
+
+// Collects what the page would receive.
+struct Answers {
+  std::vector<std::string> texts;
+  ReplySink sink() {
+    return [this](std::string text) { texts.push_back(std::move(text)); };
+  }
+};
+
+class BridgeTest : public testing::Test {
+ protected:
+  BridgeTest()
+      : identity_(make_generated_context({}, {}).identity),
+        framework_(app_, identity_, "/data/io.quorvane.app"),
+        bridge_(
+            [this](const std::string& name, const Json& args, commands::Responder&& reply) {
+              calls_.push_back(name);
+              if (name == "desktop_config") {
+                std::move(reply).answer(
+                    Json::parse(R"({"zeta":1,"alpha":2.5,"big":12345678901234567})"));
+                return true;
+              }
+              if (name == "open_external") {
+                std::move(reply).answer(
+                    std::unexpected(std::string("The link could not be opened.")));
+                return true;
+              }
+              if (name == "api_request") {
+                // Answered later from another thread, as the asynchronous commands are.
+                workers_.emplace_back(
+                    [reply = std::move(reply), args]() mutable { std::move(reply).answer(args); });
+                return true;
+              }
+              if (name == "drops_its_responder") {
+                commands::Responder dropped = std::move(reply);
+                return true;
+              }
+              return false;
+            },
+            framework_) {
+    app_.add_window("main");
+  }
+  ~BridgeTest() override {
+    for (auto& worker : workers_) worker.join();
+  }
+
+  std::string call(std::string_view message, std::string_view uri = kPage,
+                   std::string_view label = "main") {
+    Answers answers;
+    bridge_.handle(uri, label, message, answers.sink());
+    EXPECT_EQ(answers.texts.size(), 1u) << message;
+    return answers.texts.empty() ? std::string() : answers.texts.front();
+  }
+
+  FakeApp app_;
+  Identity identity_;
+  FrameworkCommands framework_;
+  std::vector<std::string> calls_;
+  std::vector<std::thread> workers_;
+  Bridge bridge_;
+};
+
+TEST_F(BridgeTest, AnswerTravelsAsTextWithMembersAndNumbersAsWritten) {
+  EXPECT_EQ(call(R"({"cmd":"desktop_config","args":{}})"),
+            R"({"ok":{"zeta":1,"alpha":2.5,"big":12345678901234567}})");
+  EXPECT_EQ(call(R"({"cmd":"desktop_config"})"),
+            R"({"ok":{"zeta":1,"alpha":2.5,"big":12345678901234567}})");
+  EXPECT_EQ(call(R"({"cmd":"open_external","args":{"url":"x"}})"),
+            R"({"err":"The link could not be opened."})");
+}
+
+TEST_F(BridgeTest, UnknownNamesAreRefusedWithTheNotFoundText) {
+  for (const char* name : {"no_such_command", "Desktop_config"}) {
+    const Json answer = Json::parse(call(Json{{"cmd", name}, {"args", Json::object()}}.dump()));
+    ASSERT_TRUE(answer.contains("err"));
+    EXPECT_EQ(answer["err"], commands::unknown_command_message(name));
+  }
+}
+
+TEST_F(BridgeTest, OtherDocumentsAndUnreadableMessagesRunNothing) {
+  struct Case {
+    std::string uri;
+    std::string message;
+  } cases[] = {
+      {"http://127.0.0.1:5173/index.html", R"({"cmd":"desktop_config"})"},
+      {"https://example.com/", R"({"cmd":"desktop_config"})"},
+      {"", R"({"cmd":"desktop_config"})"},
+      {std::string(kPage), "not json"},
+      {std::string(kPage), R"(["desktop_config"])"},
+      {std::string(kPage), R"({"cmd":7})"},
+      {std::string(kPage), ""},
+  };
+  for (const auto& c : cases) {
+    const Json answer = Json::parse(call(c.message, c.uri));
+    EXPECT_TRUE(answer.contains("err")) << c.uri << " " << c.message;
+  }
+  EXPECT_TRUE(calls_.empty());
+}
+
+TEST_F(BridgeTest, AsynchronousAndDroppedAnswersArriveExactlyOnce) {
+  Answers answers;
+  bridge_.handle(kPage, "main", R"({"cmd":"api_request","args":{"request":{"a":[1,2]}}})",
+                 answers.sink());
+  for (auto& worker : workers_) worker.join();
+  workers_.clear();
+  ASSERT_EQ(answers.texts.size(), 1u);
+  EXPECT_EQ(answers.texts[0], R"({"ok":{"request":{"a":[1,2]}}})");
+
+  const Json dropped = Json::parse(call(R"({"cmd":"drops_its_responder"})"));
+  EXPECT_TRUE(dropped.contains("err"));
+}
+
+TEST_F(BridgeTest, FrameworkCommandsFollowTheGrant) {
+  EXPECT_EQ(call(R"({"cmd":"plugin:app|name"})"), R"({"ok":"Quorvane"})");
+  EXPECT_EQ(call(R"({"cmd":"plugin:app|version"})"), R"({"ok":"0.1.4"})");
+  EXPECT_EQ(call(R"({"cmd":"plugin:app|identifier"})"), R"({"ok":"io.quorvane.app"})");
+  app_.windows["main"]->snap.title = "Quorvane";
+  app_.windows["main"]->snap.visible = true;
+  EXPECT_EQ(call(R"({"cmd":"plugin:window|title"})"), R"({"ok":"Quorvane"})");
+  EXPECT_EQ(call(R"({"cmd":"plugin:window|is_visible"})"), R"({"ok":true})");
+
+  const auto error_of = [&](std::string_view message, std::string_view label = "main") {
+    const Json answer = Json::parse(call(message, kPage, label));
+    return answer.contains("err") ? answer["err"].get<std::string>() : std::string("(answered)");
+  };
+  EXPECT_THAT(error_of(R"({"cmd":"plugin:window|set_title","args":{"title":"x"}})"),
+              HasSubstr("not allowed"));
+  EXPECT_THAT(error_of(R"({"cmd":"plugin:notification|notify"})"), HasSubstr("not allowed"));
+  EXPECT_THAT(error_of(R"({"cmd":"plugin:window|title"})", "other"), HasSubstr("not allowed"));
+  EXPECT_THAT(error_of(R"({"cmd":"plugin:menu|new"})"), HasSubstr("not provided"));
+  EXPECT_THAT(error_of(R"({"cmd":"plugin:tray|new"})"), HasSubstr("not provided"));
+  EXPECT_TRUE(calls_.empty());  // none of them reached the application's handler
+}
+
+TEST(GrantTest, NinetyTwoCommandsInNineGroups) {
+  std::map<std::string, int> per_group;
+  for (const auto& command : granted_framework_commands()) {
+    ++per_group[std::string(command.group)];
+    EXPECT_TRUE(is_granted(framework_command_name(command)));
+  }
+  EXPECT_EQ(granted_framework_commands().size(), 92u);
+  EXPECT_EQ(per_group, (std::map<std::string, int>{{"app", 8},
+                                                   {"event", 4},
+                                                   {"image", 5},
+                                                   {"menu", 22},
+                                                   {"path", 8},
+                                                   {"resources", 1},
+                                                   {"tray", 12},
+                                                   {"webview", 4},
+                                                   {"window", 28}}));
+  EXPECT_FALSE(is_granted("plugin:window|set_title"));
+  EXPECT_FALSE(is_granted("plugin:window|close"));
+  EXPECT_FALSE(is_granted("plugin:window"));
+  EXPECT_FALSE(is_granted("window|title"));
+  EXPECT_FALSE(is_provided("plugin:window|set_title"));
+}
+
+TEST_F(BridgeTest, EventsReachTheirListenersUntilUnlistened) {
+  auto& main = *app_.windows["main"];
+  const Json id = Json::parse(
+      call(R"({"cmd":"plugin:event|listen","args":{"event":"tick","handler":7}})"))["ok"];
+  ASSERT_TRUE(id.is_number_integer());
+
+  EXPECT_EQ(call(R"({"cmd":"plugin:event|emit","args":{"event":"tick","payload":{"n":1}}})"),
+            R"({"ok":null})");
+  ASSERT_EQ(main.scripts.size(), 1u);
+  EXPECT_THAT(main.scripts[0], HasSubstr("__QUORVANE_EVENT__(7,"));
+  EXPECT_THAT(main.scripts[0], HasSubstr(R"("event":"tick")"));
+  EXPECT_THAT(main.scripts[0], HasSubstr(R"("payload":{"n":1})"));
+
+  call(R"({"cmd":"plugin:event|emit","args":{"event":"other"}})");
+  call(R"({"cmd":"plugin:event|emit_to","args":{"target":"elsewhere","event":"tick"}})");
+  EXPECT_EQ(main.scripts.size(), 1u);
+  call(R"({"cmd":"plugin:event|emit_to","args":{"target":"main","event":"tick"}})");
+  EXPECT_EQ(main.scripts.size(), 2u);
+
+  call(Json{{"cmd", "plugin:event|unlisten"}, {"args", {{"event", "tick"}, {"eventId", id}}}}
+           .dump());
+  call(R"({"cmd":"plugin:event|emit","args":{"event":"tick"}})");
+  EXPECT_EQ(main.scripts.size(), 2u);
+
+  for (const char* bad : {R"({"cmd":"plugin:event|listen","args":{"event":"a b","handler":1}})",
+                          R"({"cmd":"plugin:event|listen","args":{"event":"a"}})",
+                          R"({"cmd":"plugin:event|emit","args":{}})"}) {
+    EXPECT_TRUE(Json::parse(call(bad)).contains("err")) << bad;
+  }
+}
+
+TEST_F(BridgeTest, PathHelpers) {
+  struct Case {
+    std::string message;
+    std::string answer;
+  } cases[] = {
+      {R"({"cmd":"plugin:path|basename","args":{"path":"/a/b/file.txt"}})", R"("file.txt")"},
+      {R"({"cmd":"plugin:path|basename","args":{"path":"/a/b/file.txt","ext":".txt"}})",
+       R"("file")"},
+      {R"({"cmd":"plugin:path|dirname","args":{"path":"/a/b/file.txt"}})", R"("/a/b")"},
+      {R"({"cmd":"plugin:path|extname","args":{"path":"/a/b/file.txt"}})", R"("txt")"},
+      {R"({"cmd":"plugin:path|is_absolute","args":{"path":"a/b"}})", "false"},
+      {R"({"cmd":"plugin:path|join","args":{"paths":["/a","b/../c","d"]}})", R"("/a/c/d")"},
+      {R"({"cmd":"plugin:path|normalize","args":{"path":"/a/./b/../c"}})", R"("/a/c")"},
+      {R"({"cmd":"plugin:path|resolve_directory","args":{"directory":"appData","path":"x"}})",
+       R"("/data/io.quorvane.app/x")"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(call(c.message), R"({"ok":)" + c.answer + "}") << c.message;
+  }
+  EXPECT_THAT(call(R"({"cmd":"plugin:path|extname","args":{"path":"/a/b"}})"),
+              StartsWith(R"({"err")"));
+  EXPECT_THAT(call(R"({"cmd":"plugin:path|join","args":{"paths":"x"}})"), StartsWith(R"({"err")"));
+}
+
+}  // namespace
+}  // namespace quorvane::window
