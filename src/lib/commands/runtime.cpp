@@ -1,0 +1,132 @@
+#include "commands/runtime.h"
+
+#include <algorithm>
+
+namespace quorvane::commands {
+
+namespace {
+std::size_t worker_count(std::size_t wanted) {
+  if (wanted > 0) return wanted;
+  return std::max<std::size_t>(2, std::thread::hardware_concurrency());
+}
+}  // namespace
+
+Runtime::Runtime(RuntimeSettings settings) : settings_(settings) {
+  if (settings_.max_blocking_threads == 0) settings_.max_blocking_threads = 1;
+  const std::size_t n = worker_count(settings_.workers);
+  workers_.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) workers_.emplace_back([this] { worker_loop(); });
+}
+
+Runtime::~Runtime() {
+  {
+    std::unique_lock lock(mutex_);
+    all_done_.wait(lock, [this] { return outstanding_ == 0; });
+    stopping_ = true;
+  }
+  work_ready_.notify_all();
+  blocking_ready_.notify_all();
+  for (auto& t : workers_) t.join();
+  std::vector<std::thread> blocking;
+  {
+    std::lock_guard lock(mutex_);
+    blocking.swap(blocking_threads_);
+  }
+  for (auto& t : blocking) t.join();
+}
+
+void Runtime::spawn(Task task) {
+  {
+    std::lock_guard lock(mutex_);
+    ++outstanding_;
+    tasks_.push_back(std::move(task));
+  }
+  work_ready_.notify_one();
+}
+
+void Runtime::spawn_blocking(Task job) {
+  std::vector<std::thread> ended;
+  {
+    std::lock_guard lock(mutex_);
+    ++outstanding_;
+    blocking_jobs_.push_back(std::move(job));
+    if (blocking_idle_ >= blocking_jobs_.size()) {
+      blocking_ready_.notify_one();
+    } else if (blocking_alive_ < settings_.max_blocking_threads) {
+      // Threads that ended after their keep-alive are joined here, outside the lock.
+      for (auto it = blocking_threads_.begin(); it != blocking_threads_.end();) {
+        if (std::find(ended_blocking_.begin(), ended_blocking_.end(), it->get_id()) !=
+            ended_blocking_.end()) {
+          ended.push_back(std::move(*it));
+          it = blocking_threads_.erase(it);
+        } else {
+          ++it;
+        }
+      }
+      ended_blocking_.clear();
+      ++blocking_alive_;
+      blocking_threads_.emplace_back([this] { blocking_loop(); });
+    }
+    // Otherwise every thread is busy and the pool is at its cap: a busy thread takes the job
+    // when it is done with its own.
+  }
+  for (auto& t : ended) t.join();
+}
+
+std::size_t Runtime::blocking_threads() const {
+  std::lock_guard lock(mutex_);
+  return blocking_alive_;
+}
+
+void Runtime::finish_one() {
+  if (--outstanding_ == 0) all_done_.notify_all();
+}
+
+void Runtime::worker_loop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    work_ready_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+    if (tasks_.empty()) return;  // stopping, and nothing left
+    Task task = std::move(tasks_.front());
+    tasks_.pop_front();
+    lock.unlock();
+    try {
+      task();
+    } catch (...) {
+      // A task that throws has already dropped its responder, which answers for it.
+    }
+    task = nullptr;  // captures are released before the task counts as finished
+    lock.lock();
+    finish_one();
+  }
+}
+
+void Runtime::blocking_loop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (!blocking_jobs_.empty()) {
+      Task job = std::move(blocking_jobs_.front());
+      blocking_jobs_.pop_front();
+      lock.unlock();
+      try {
+        job();
+      } catch (...) {
+      }
+      job = nullptr;
+      lock.lock();
+      finish_one();
+      continue;
+    }
+    if (stopping_) break;
+    ++blocking_idle_;
+    const bool woken = blocking_ready_.wait_for(lock, settings_.blocking_keep_alive, [this] {
+      return stopping_ || !blocking_jobs_.empty();
+    });
+    --blocking_idle_;
+    if (!woken) break;  // idle for the whole keep-alive
+  }
+  --blocking_alive_;
+  ended_blocking_.push_back(std::this_thread::get_id());
+}
+
+}  // namespace quorvane::commands

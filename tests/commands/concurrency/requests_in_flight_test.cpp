@@ -1,0 +1,71 @@
+// Several api_request calls at once: each is in flight at the same time as the others, on its own
+// blocking thread and client, and each gets its own answer.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "command_answer_probe.h"
+#include "commands/dispatcher.h"
+#include "core/base64.h"
+#include "loopback_http_server.h"
+
+namespace quorvane::commands {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(RequestsInFlight, AllCallsAreOpenAtOnceAndEachGetsItsAnswer) {
+  constexpr int kCalls = 12;
+  std::mutex mutex;
+  std::condition_variable all_arrived;
+  int arrived = 0;
+
+  testing::LoopbackHttpServer server;
+  server.server().new_task_queue = [] { return new httplib::ThreadPool(kCalls + 4); };
+  server.server().Get("/api/v1/item/(\\d+)",
+                      [&](const httplib::Request& req, httplib::Response& res) {
+                        std::unique_lock lock(mutex);
+                        ++arrived;
+                        all_arrived.notify_all();
+                        // Answers only once every call is open: calls run one after another would
+                        // never get here.
+                        if (!all_arrived.wait_for(lock, 20s, [&] { return arrived >= kCalls; })) {
+                          res.status = 503;
+                          return;
+                        }
+                        res.set_content("item " + req.matches[1].str(), "text/plain");
+                      });
+  server.start();
+
+  shell::AppState state;
+  state.api_base_url = server.url("/api");
+  std::vector<std::unique_ptr<testing::CommandAnswerProbe>> probes;
+  {
+    Runtime runtime(RuntimeSettings{.workers = 2});
+    for (int i = 0; i < kCalls; ++i) {
+      probes.push_back(std::make_unique<testing::CommandAnswerProbe>());
+      const Json args = {{"request",
+                          {{"method", "GET"},
+                           {"url", server.url("/api/v1/item/" + std::to_string(i))},
+                           {"headers", Json::array()}}}};
+      ASSERT_TRUE(
+          dispatch_command(state, runtime, "api_request", args, probes.back()->responder()));
+    }
+    for (int i = 0; i < kCalls; ++i) {
+      const auto answer = probes[i]->wait();
+      ASSERT_TRUE(answer.has_value());
+      ASSERT_TRUE(answer->has_value()) << answer->error();
+      EXPECT_EQ((**answer)["status"], 200);
+      EXPECT_EQ(base64::decode_strict((**answer)["bodyBase64"].get<std::string>()),
+                "item " + std::to_string(i));
+    }
+  }
+  for (const auto& probe : probes) EXPECT_EQ(probe->count(), 1u);
+}
+
+}  // namespace
+}  // namespace quorvane::commands

@@ -1,0 +1,94 @@
+#include "commands/runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace quorvane::commands {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Blocks every caller until `count` have arrived, or `limit` passes; true when all arrived.
+class Gate {
+ public:
+  explicit Gate(int count) : remaining_(count) {}
+  bool arrive_and_wait(std::chrono::milliseconds limit = 20s) {
+    std::unique_lock lock(mutex_);
+    if (--remaining_ <= 0) all_.notify_all();
+    return all_.wait_for(lock, limit, [this] { return remaining_ <= 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable all_;
+  int remaining_;
+};
+
+TEST(Runtime, RunsManyBlockingJobsAtOnceWithFewWorkers) {
+  constexpr int kJobs = 64;
+  Gate gate(kJobs);
+  std::atomic<int> all_met{0};
+  std::atomic<int> continued{0};
+  {
+    Runtime runtime(RuntimeSettings{.workers = 2});
+    for (int i = 0; i < kJobs; ++i) {
+      runtime.spawn([&] {
+        runtime.run_blocking<bool>([&] { return gate.arrive_and_wait(); },
+                                   [&](std::optional<bool> met) {
+                                     if (met.value_or(false)) ++all_met;
+                                     ++continued;
+                                   });
+      });
+    }
+  }  // the destructor waits for every task, job and continuation
+  EXPECT_EQ(continued.load(), kJobs);
+  EXPECT_EQ(all_met.load(), kJobs);
+}
+
+TEST(Runtime, AJobThatThrowsContinuesWithoutAResult) {
+  std::promise<bool> had_result;
+  Runtime runtime;
+  runtime.run_blocking<int>([]() -> int { throw std::runtime_error("store gone"); },
+                            [&](std::optional<int> r) { had_result.set_value(r.has_value()); });
+  EXPECT_FALSE(had_result.get_future().get());
+}
+
+TEST(Runtime, ReusesIdleBlockingThreadsAndLetsThemEnd) {
+  Runtime runtime(RuntimeSettings{.workers = 1, .blocking_keep_alive = 100ms});
+  for (int i = 0; i < 5; ++i) {
+    std::promise<void> done;
+    runtime.spawn_blocking([&] { done.set_value(); });
+    done.get_future().get();
+  }
+  EXPECT_LE(runtime.blocking_threads(), 2u);
+  for (int i = 0; i < 100 && runtime.blocking_threads() > 0; ++i) std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(runtime.blocking_threads(), 0u);
+  std::promise<void> again;  // a pool that shrank to nothing starts a thread again
+  runtime.spawn_blocking([&] { again.set_value(); });
+  EXPECT_EQ(again.get_future().wait_for(10s), std::future_status::ready);
+}
+
+TEST(Runtime, QueuesJobsBeyondTheThreadCapAndRunsThemAll) {
+  std::atomic<int> ran{0};
+  {
+    Runtime runtime(RuntimeSettings{.workers = 2, .max_blocking_threads = 3});
+    for (int i = 0; i < 50; ++i) {
+      runtime.spawn_blocking([&] {
+        std::this_thread::sleep_for(1ms);
+        ++ran;
+      });
+    }
+    EXPECT_LE(runtime.blocking_threads(), 3u);
+  }
+  EXPECT_EQ(ran.load(), 50);
+}
+
+}  // namespace
+}  // namespace quorvane::commands

@@ -1,0 +1,269 @@
+#include "commands/dispatcher.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "command_answer_probe.h"
+#include "core/base64.h"
+#include "fake_credential_store.h"
+#include "loopback_http_server.h"
+
+namespace quorvane::commands {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::CommandAnswerProbe;
+
+class RecordingLauncher : public shell::BrowserLauncher {
+ public:
+  bool open(const std::string& url) override {
+    opened.push_back(url);
+    return true;
+  }
+  std::vector<std::string> opened;
+};
+
+class DispatcherTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "quorvane-dispatch-test-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    state_.automatic_sign_in_path = dir_ / "data" / "automatic-sign-in";
+    state_.credential_store = std::make_shared<testing::FakeCredentialStore>();
+    state_.browser_launcher = launcher_;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Dispatches and waits for the answer (synchronous commands have it already).
+  std::optional<CommandAnswer> call(std::string_view name, const Json& args) {
+    CommandAnswerProbe probe;
+    if (!dispatch_command(state_, runtime_, name, args, probe.responder())) return std::nullopt;
+    auto answer = probe.wait();
+    EXPECT_TRUE(answer.has_value()) << name << " gave no answer";
+    return answer;
+  }
+
+  fs::path dir_;
+  std::shared_ptr<RecordingLauncher> launcher_ = std::make_shared<RecordingLauncher>();
+  shell::AppState state_;
+  Runtime runtime_{RuntimeSettings{.workers = 2}};  // destroyed first: its tasks use state_
+};
+
+TEST_F(DispatcherTest, NamesOutsideTheThirteenAreNotHandledAndNotAnswered) {
+  for (const std::string name :
+       {"", "Sign_in", "SIGN_IN", "Desktop_config", "sign_in ", " sign_in", "signin", "sign-in",
+        "access_tokens", "open", "plugin:event|listen"}) {
+    CommandAnswerProbe probe;
+    Responder responder = probe.responder();
+    EXPECT_FALSE(dispatch_command(state_, runtime_, name, Json::object(), std::move(responder)))
+        << name;
+    EXPECT_TRUE(responder.pending()) << "the caller keeps the responder for its own error";
+    std::move(responder).answer(std::unexpected(unknown_command_message(name)));
+    EXPECT_EQ(probe.count(), 1u);
+  }
+  EXPECT_EQ(unknown_command_message("Sign_in"), "Command `Sign_in` was not found.");
+  EXPECT_FALSE(state_.signed_in.load());
+  EXPECT_FALSE(state_.automatic_sign_in.load());
+  EXPECT_FALSE(fs::exists(state_.automatic_sign_in_path));
+}
+
+TEST_F(DispatcherTest, AnswersArgumentErrorsWithoutRunningTheBody) {
+  struct Case {
+    std::string name;
+    Json args;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"set_automatic_sign_in", Json::object(),
+       "Command `set_automatic_sign_in` is missing its required argument `enabled`."},
+      {"set_automatic_sign_in",
+       {{"Enabled", true}},
+       "Command `set_automatic_sign_in` is missing its required argument `enabled`."},
+      {"set_automatic_sign_in",
+       {{"enabled", "true"}},
+       "Invalid argument `enabled` for command `set_automatic_sign_in`: expected a boolean, found "
+       "string."},
+      {"set_automatic_sign_in",
+       {{"enabled", 1}},
+       "Invalid argument `enabled` for command `set_automatic_sign_in`: expected a boolean, found "
+       "number."},
+      {"set_automatic_sign_in", nullptr,
+       "Command `set_automatic_sign_in` is missing its required argument `enabled`."},
+      {"set_background_running", Json::object(),
+       "Command `set_background_running` is missing its required argument `enabled`."},
+      {"set_native_notifications",
+       {{"changes", true}},
+       "Command `set_native_notifications` is missing its required argument `intelligence`."},
+      {"set_native_notifications",
+       {{"changes", "yes"}},
+       "Invalid argument `changes` for command `set_native_notifications`: expected a boolean, "
+       "found string."},
+      {"save_download",
+       {{"filename", "a.txt"}},
+       "Command `save_download` is missing its required argument `bodyBase64`."},
+      {"save_download",
+       {{"bodyBase64", 5}},
+       "Command `save_download` is missing its required argument `filename`."},
+      {"save_download",
+       {{"filename", nullptr}, {"bodyBase64", "aGk="}},
+       "Invalid argument `filename` for command `save_download`: expected a string, found null."},
+      {"open_external", Json::array({"https://example.com/"}),
+       "Command `open_external` is missing its required argument `url`."},
+      {"open_external",
+       {{"url", {{"href", "https://example.com/"}}}},
+       "Invalid argument `url` for command `open_external`: expected a string, found object."},
+  };
+  for (const auto& c : cases) {
+    auto answer = call(c.name, c.args);
+    ASSERT_TRUE(answer.has_value()) << c.name;
+    ASSERT_FALSE(answer->has_value()) << c.name << " " << c.args.dump();
+    EXPECT_EQ(answer->error(), c.error);
+  }
+  EXPECT_TRUE(launcher_->opened.empty());
+  EXPECT_FALSE(fs::exists(dir_ / "data"));
+  EXPECT_FALSE(state_.automatic_sign_in.load());
+}
+
+TEST_F(DispatcherTest, IgnoresMembersNoArgumentReads) {
+  auto config = call("desktop_config", {{"unrelated", 1}, {"apiBaseUrl", "https://evil.test"}});
+  ASSERT_TRUE(config && config->has_value());
+  EXPECT_EQ((**config)["apiBaseUrl"], nullptr);
+  EXPECT_EQ((**config)["platform"], "windows");
+
+  auto settings = call("set_native_notifications",
+                       {{"changes", true}, {"intelligence", true}, {"permission", "granted"}});
+  ASSERT_TRUE(settings && settings->has_value());
+  EXPECT_EQ((**settings).dump(),
+            R"({"changes":false,"intelligence":false,"permission":"unavailable"})");
+}
+
+TEST_F(DispatcherTest, BackgroundRunningIsRefusedWhateverItAsks) {
+  for (const bool enabled : {true, false}) {
+    auto answer = call("set_background_running", {{"enabled", enabled}});
+    ASSERT_TRUE(answer && !answer->has_value());
+    EXPECT_EQ(answer->error(), "Background running is not available on this platform yet.");
+  }
+  EXPECT_FALSE(state_.background_running.load());
+}
+
+TEST_F(DispatcherTest, OpensLinksThroughTheStatesLauncher) {
+  auto opened = call("open_external", {{"url", " HTTPS://Example.com "}});
+  ASSERT_TRUE(opened && opened->has_value());
+  EXPECT_EQ(**opened, nullptr);
+  auto refused = call("open_external", {{"url", "http://localhost:1420/"}});
+  ASSERT_TRUE(refused && !refused->has_value());
+  EXPECT_EQ(refused->error(), "The link could not be opened.");
+  EXPECT_EQ(launcher_->opened, std::vector<std::string>{"https://example.com/"});
+}
+
+TEST_F(DispatcherTest, SavesDownloadsUnderTheHomeFolder) {
+  const char* old_profile = std::getenv("USERPROFILE");
+  ASSERT_EQ(old_profile, nullptr) << "the test expects USERPROFILE unset";
+  const std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  ::setenv("HOME", dir_.c_str(), 1);
+  auto saved = call("save_download", {{"filename", "../Report.pdf"}, {"bodyBase64", "JVBERg=="}});
+  auto bad = call("save_download", {{"filename", "x.pdf"}, {"bodyBase64", "JVBERg"}});
+  ::setenv("HOME", old_home.c_str(), 1);
+  ASSERT_TRUE(saved && saved->has_value());
+  EXPECT_EQ(**saved, Json((dir_ / "Downloads" / "Report.pdf").string()));
+  ASSERT_TRUE(bad && !bad->has_value());
+  EXPECT_EQ(bad->error(), "The download could not be completed.");
+}
+
+TEST_F(DispatcherTest, ApiRequestAnswersArgumentErrorsFromItsTask) {
+  struct Case {
+    Json args;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {Json::object(), "Command `api_request` is missing its required argument `request`."},
+      {{{"request", Json::array({"GET", "https://x.test", Json::array()})}},
+       "Invalid argument `request` for command `api_request`: expected an array of 4 elements, "
+       "found 3."},
+      {{{"request", {{"method", "GET"}, {"url", "https://x.test"}, {"headers", {{"a"}}}}}},
+       "Invalid argument `request` for command `api_request`: each member of `headers` must be a "
+       "[name, value] pair of two strings."},
+  };
+  for (const auto& c : cases) {
+    CommandAnswerProbe probe;
+    ASSERT_TRUE(dispatch_command(state_, runtime_, "api_request", c.args, probe.responder()));
+    auto answer = probe.wait();
+    ASSERT_TRUE(answer.has_value());
+    ASSERT_FALSE(answer->has_value());
+    EXPECT_EQ(answer->error(), c.error);
+  }
+}
+
+TEST_F(DispatcherTest, ApiRequestRefusalsAreItsTwoSentences) {
+  const auto request = [](std::string method, std::string url) {
+    return Json{{"request", {{"method", method}, {"url", url}, {"headers", Json::array()}}}};
+  };
+  auto unconfigured = call("api_request", request("GET", "https://api.example.test/v1/x"));
+  ASSERT_TRUE(unconfigured && !unconfigured->has_value());
+  EXPECT_EQ(unconfigured->error(), "The API address is not configured.");
+
+  state_.api_base_url = "https://api.example.test";
+  auto outside = call("api_request", request("GET", "https://api.example.testing/v1/x"));
+  ASSERT_TRUE(outside && !outside->has_value());
+  EXPECT_EQ(outside->error(), "The API address is not configured.");
+  auto method = call("api_request", request("HEAD", "https://api.example.test/v1/x"));
+  ASSERT_TRUE(method && !method->has_value());
+  EXPECT_EQ(method->error(), "The request could not be sent.");
+}
+
+TEST_F(DispatcherTest, ApiRequestAnswersTheCompactRecord) {
+  testing::LoopbackHttpServer server;
+  server.server().Get("/api/v1/hello", [](const httplib::Request&, httplib::Response& res) {
+    res.set_header("x-quorvane-workspace", "0F8FAD5B-D9CB-469F-A165-70867728950E");
+    res.set_content("hi", "text/plain");
+  });
+  server.start();
+  state_.api_base_url = server.url("/api");
+  auto answer = call("api_request", Json::parse(R"({"request":["get",")" +
+                                                server.url("/api/v1/hello") + R"(",[],null]})"));
+  ASSERT_TRUE(answer && answer->has_value()) << answer->error();
+  EXPECT_EQ((**answer).dump(), R"({"status":200,"contentType":"text/plain","bodyBase64":"aGk=",)"
+                               R"("workspaceId":"0f8fad5b-d9cb-469f-a165-70867728950e"})");
+}
+
+TEST_F(DispatcherTest, AccessTokenIsAnsweredFromItsTask) {
+  // Without sign-in configured the answer is null, whatever is cached.
+  auto answer = call("access_token", Json::object());
+  ASSERT_TRUE(answer && answer->has_value());
+  EXPECT_EQ(**answer, nullptr);
+}
+
+TEST(ResponderContract, AnswersExactlyOnceEvenWhenDroppedUnanswered) {
+  CommandAnswerProbe dropped;
+  { Responder r = dropped.responder(); }
+  ASSERT_EQ(dropped.count(), 1u);
+  EXPECT_EQ(dropped.wait()->error(), "The request could not be sent.");
+
+  CommandAnswerProbe moved;
+  {
+    Responder first = moved.responder();
+    first.set_unanswered_sentence("The download could not be completed.");
+    Responder second = std::move(first);
+    EXPECT_FALSE(first.pending());
+    std::move(second).answer(Json("done"));
+    EXPECT_FALSE(second.pending());
+  }
+  ASSERT_EQ(moved.count(), 1u);
+  EXPECT_EQ(**moved.wait(), "done");
+
+  CommandAnswerProbe sentence;
+  {
+    Responder r = sentence.responder();
+    r.set_unanswered_sentence("The saved sign-in could not be refreshed.");
+  }
+  EXPECT_EQ(sentence.wait()->error(), "The saved sign-in could not be refreshed.");
+}
+
+}  // namespace
+}  // namespace quorvane::commands
