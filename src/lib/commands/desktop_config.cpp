@@ -1,5 +1,6 @@
-// Placeholder bodies until the sign-in issue lands the real ones (restore step included).
 #include "commands/desktop_config.h"
+
+#include "signin/automatic_sign_in.h"
 
 namespace quorvane::commands {
 
@@ -7,9 +8,12 @@ CommandAnswer desktop_config(shell::AppState& state) {
   Json answer = Json::object();
   answer["apiBaseUrl"] = state.api_base_url ? Json(*state.api_base_url) : Json(nullptr);
   answer["oauthConfigured"] = state.oauth_config != nullptr;
-  answer["signedIn"] = state.signed_in.load();
+  // The restore may switch the signed-in flag on, so the flags are read after it.
+  answer["signedIn"] = signin::restore_sign_in_once(state);
   answer["automaticSignIn"] = state.automatic_sign_in.load();
   answer["backgroundRunning"] = state.background_running.load();
+  // The page's texts are written for this platform name; the two features below do not exist
+  // here.
   answer["platform"] = "windows";
   answer["backgroundSupported"] = false;
   answer["nativeNotificationsSupported"] = false;
@@ -21,7 +25,11 @@ CommandAnswer set_background_running(bool) {
 }
 
 CommandAnswer native_notification_settings() {
-  return Json{{"changes", false}, {"intelligence", false}, {"permission", "unavailable"}};
+  Json answer = Json::object();
+  answer["changes"] = false;
+  answer["intelligence"] = false;
+  answer["permission"] = "unavailable";
+  return answer;
 }
 
 CommandAnswer set_native_notifications(bool, bool) { return native_notification_settings(); }

@@ -1,19 +1,174 @@
-// Placeholder bodies until the browser sign-in lands.
 #include "signin/sign_in_commands.h"
+
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "signin/automatic_sign_in.h"
+#include "signin/stored_credentials.h"
+#include "signin/token_cache.h"
+#include "signin/token_endpoint.h"
 
 namespace quorvane::signin {
 namespace {
-commands::CommandAnswer not_configured() {
-  return std::unexpected(std::string("Sign-in is not configured."));
+
+constexpr std::string_view kAlreadyInProgress = "Sign-in is already in progress.";
+constexpr std::string_view kNotConfigured = "Sign-in is not configured.";
+
+enum class RevocationOutcome { Revoked, Unavailable, Absent };
+
+std::string_view revocation_text(RevocationOutcome outcome) {
+  switch (outcome) {
+    case RevocationOutcome::Revoked:
+      return "revoked";
+    case RevocationOutcome::Unavailable:
+      return "unavailable";
+    case RevocationOutcome::Absent:
+      return "absent";
+  }
+  return "unavailable";
 }
+
+std::unexpected<std::string> error_text(std::string_view sentence) {
+  return std::unexpected(std::string(sentence));
+}
+std::unexpected<std::string> error_text(SignInError error) {
+  return error_text(auth_error_message(error));
+}
+
+// Tried once, never waited for: a second sign-in command is refused, not queued.
+std::expected<std::unique_lock<std::mutex>, std::string> try_begin_sign_in(shell::AppState& state) {
+  std::unique_lock lock(state.sign_in_lock, std::try_to_lock);
+  if (!lock.owns_lock()) return error_text(kAlreadyInProgress);
+  return lock;
+}
+
+Json serialize_sign_in_response(std::string_view outcome, std::optional<std::string_view> message) {
+  Json answer = Json::object();
+  answer["outcome"] = outcome;
+  answer["message"] = message ? Json(*message) : Json(nullptr);
+  return answer;
+}
+
+// Revokes the saved refresh token at the identity provider, then deletes the saved sign-in
+// whatever the provider said.
+std::expected<RevocationOutcome, SignInError> revoke_refresh_token(
+    shell::AppState& state, const shell::OAuthConfig& config) {
+  const auto saved = load_stored_credentials(state.credential_store);
+  if (!saved) return std::unexpected(saved.error());
+  if (!saved->has_value()) {
+    if (auto deleted = delete_stored_credentials(state.credential_store); !deleted) {
+      return std::unexpected(deleted.error());
+    }
+    return RevocationOutcome::Absent;
+  }
+  const bool revoked =
+      state.http_agent != nullptr &&
+      signin::revoke_refresh_token(*state.http_agent, config, (*saved)->refresh_token).has_value();
+  if (auto deleted = delete_stored_credentials(state.credential_store); !deleted) {
+    return std::unexpected(deleted.error());
+  }
+  return revoked ? RevocationOutcome::Revoked : RevocationOutcome::Unavailable;
+}
+
+// Without sign-in configured nothing can be revoked; the saved sign-in is deleted all the same.
+std::expected<RevocationOutcome, SignInError> forget_saved_sign_in(shell::AppState& state) {
+  const auto saved = load_stored_credentials(state.credential_store);
+  if (!saved) return std::unexpected(saved.error());
+  if (auto deleted = delete_stored_credentials(state.credential_store); !deleted) {
+    return std::unexpected(deleted.error());
+  }
+  return saved->has_value() ? RevocationOutcome::Unavailable : RevocationOutcome::Absent;
+}
+
+commands::CommandAnswer browser_sign_in_command(shell::AppState& state,
+                                                const SignInCommandOptions& options) {
+  auto sign_in_guard = try_begin_sign_in(state);
+  if (!sign_in_guard) return std::unexpected(sign_in_guard.error());
+  const std::shared_ptr<const shell::OAuthConfig> config = state.oauth_config;
+  if (config == nullptr) return error_text(kNotConfigured);
+  if (auto done = run_browser_sign_in(state, *config, options.browser); !done) {
+    return error_text(done.error());
+  }
+  state.signed_in.exchange(true);
+  return Json(nullptr);
+}
+
 }  // namespace
 
-commands::CommandAnswer sign_in(shell::AppState&) { return not_configured(); }
-commands::CommandAnswer sign_in_browser(shell::AppState&) { return not_configured(); }
-commands::CommandAnswer switch_organization(shell::AppState&) { return not_configured(); }
-commands::CommandAnswer sign_out(shell::AppState&) { return not_configured(); }
-commands::CommandAnswer set_automatic_sign_in(shell::AppState&, bool) {
-  return std::unexpected(std::string("Automatic sign-in could not be saved."));
+commands::CommandAnswer sign_in(shell::AppState& state, const SignInCommandOptions& options) {
+  auto sign_in_guard = try_begin_sign_in(state);
+  if (!sign_in_guard) return std::unexpected(sign_in_guard.error());
+  const std::shared_ptr<const shell::OAuthConfig> config = state.oauth_config;
+  if (config == nullptr) return error_text(kNotConfigured);
+
+  if (state.http_agent != nullptr && state.token_cache != nullptr) {
+    const auto token =
+        valid_access_token(*state.token_cache, *state.http_agent, *config, state.credential_store);
+    if (token && token->has_value()) {
+      state.signed_in.exchange(true);
+      return serialize_sign_in_response("restored", std::nullopt);
+    }
+    if (!token && token.error() == SignInError::CredentialStoreFailed) {
+      return serialize_sign_in_response("credential_access_denied",
+                                        auth_error_message(SignInError::CredentialStoreFailed));
+    }
+  }
+
+  if (auto done = run_browser_sign_in(state, *config, options.browser); !done) {
+    return error_text(done.error());
+  }
+  state.signed_in.exchange(true);
+  return serialize_sign_in_response("browser", std::nullopt);
 }
+
+commands::CommandAnswer sign_in_browser(shell::AppState& state,
+                                        const SignInCommandOptions& options) {
+  return browser_sign_in_command(state, options);
+}
+
+commands::CommandAnswer switch_organization(shell::AppState& state,
+                                            const SignInCommandOptions& options) {
+  return browser_sign_in_command(state, options);
+}
+
+commands::CommandAnswer sign_out(shell::AppState& state, const SignInCommandOptions& options) {
+  // Taken in this order and released in reverse: credential store, refresh, sign-in.
+  auto sign_in_guard = try_begin_sign_in(state);
+  if (!sign_in_guard) return std::unexpected(sign_in_guard.error());
+  const auto refresh_guard = lock_token_refresh(*state.token_cache);
+  const auto store_guard = lock_credential_store(state);
+
+  const std::shared_ptr<const shell::OAuthConfig> config = state.oauth_config;
+  const auto outcome =
+      config != nullptr ? revoke_refresh_token(state, *config) : forget_saved_sign_in(state);
+  if (!outcome) return error_text(outcome.error());
+
+  clear_cached_access_token(*state.token_cache);
+  {
+    std::lock_guard restore_lock(state.restore_state_mutex);
+    state.signed_in.exchange(false);
+    state.automatic_sign_in.exchange(false);
+    state.restore_state = {};
+  }
+  if (auto written = write_automatic_sign_in(state.automatic_sign_in_path, false); !written) {
+    std::ostream& out = options.standard_error != nullptr ? *options.standard_error : std::cerr;
+    out << "Quorvane desktop automatic sign-in: " << written.error() << '\n' << std::flush;
+  }
+
+  Json answer = Json::object();
+  answer["revocation"] = revocation_text(*outcome);
+  return answer;
+}
+
+commands::CommandAnswer sign_in(shell::AppState& state) { return sign_in(state, {}); }
+commands::CommandAnswer sign_in_browser(shell::AppState& state) {
+  return sign_in_browser(state, {});
+}
+commands::CommandAnswer switch_organization(shell::AppState& state) {
+  return switch_organization(state, {});
+}
+commands::CommandAnswer sign_out(shell::AppState& state) { return sign_out(state, {}); }
 
 }  // namespace quorvane::signin

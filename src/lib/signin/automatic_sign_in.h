@@ -1,0 +1,26 @@
+#pragma once
+// Automatic sign-in: the flag file that remembers the choice, and the one restore of the saved
+// sign-in that the first desktop_config asks for.
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "shell/app_state.h"
+
+namespace quorvane::signin {
+
+inline constexpr std::string_view kAutomaticSignInNotSaved =
+    "Automatic sign-in could not be saved.";
+
+// Writes "enabled\n" or "disabled\n" through a ".tmp" sibling that replaces the flag file in one
+// step, creating the folder first. Every failure is the one sentence above.
+[[nodiscard]] std::expected<void, std::string> write_automatic_sign_in(
+    const std::filesystem::path& flag_file, bool enabled);
+
+// Whether the user counts as signed in for desktop_config. With automatic sign-in on, the first
+// call after start (or after a sign-out) restores the saved sign-in; later calls answer from
+// what it found. Never fails.
+[[nodiscard]] bool restore_sign_in_once(shell::AppState& state);
+
+}  // namespace quorvane::signin
