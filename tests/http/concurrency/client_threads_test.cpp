@@ -7,6 +7,11 @@
 #include "http/client.h"
 #include "loopback_http_server.h"
 
+// The test server comes from the system's cpp-httplib library, which is not built with
+// ThreadSanitizer; races reported inside it are about its own unseen locking, not about the
+// client under test.
+extern "C" const char* __tsan_default_suppressions() { return "race:libcpp-httplib.so\n"; }
+
 namespace quorvane::http {
 namespace {
 
