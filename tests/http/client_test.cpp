@@ -52,6 +52,10 @@ class HttpClientTest : public ::testing::Test {
     s.Get("/bytes/(\\d+)", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(std::string(std::stoul(req.matches[1]), 'x'), "application/octet-stream");
     });
+    s.Get("/big/(\\d+)", [](const httplib::Request& req, httplib::Response& res) {
+      res.status = std::stoi(req.matches[1]);
+      res.set_content(std::string(5000, 'b'), "text/plain");
+    });
     s.Get("/gzip/(\\d+)", [](const httplib::Request& req, httplib::Response& res) {
       const std::string plain(std::stoul(req.matches[1]), 'z');
       res.set_header("Content-Encoding", "gzip");
@@ -132,6 +136,22 @@ TEST_F(HttpClientTest, BodyLimitCountsTheDecodedBytes) {
       EXPECT_EQ(response->body.size(), kLimit) << c.path;
     }
   }
+}
+
+TEST_F(HttpClientTest, OverLimitBodyCanStillGiveTheStatus) {
+  Client client({.max_body_bytes = 4096});
+  for (int status : {200, 302, 500}) {
+    const auto response =
+        client.send_keeping_status(get(server_.url("/big/" + std::to_string(status))));
+    ASSERT_TRUE(response) << status;
+    EXPECT_EQ(response->status, status);
+    EXPECT_TRUE(response->body_too_large);
+    EXPECT_EQ(response->body, "");
+  }
+  const auto fits = client.send_keeping_status(get(server_.url("/bytes/4096")));
+  ASSERT_TRUE(fits);
+  EXPECT_FALSE(fits->body_too_large);
+  EXPECT_EQ(fits->body.size(), 4096u);
 }
 
 TEST_F(HttpClientTest, GzipIsRequestedAndDecodedOnlyWhenTheCallerDidNotAskForAnEncoding) {
