@@ -52,6 +52,7 @@ export function createIdentityProvider({ now, accessTokenLifetime = DEFAULT_ACCE
     refreshTokens: new Map(),
     revocations: [],
     authorizations: [],
+    grants: [],
   };
 
   function issueTokens(clientId, family) {
@@ -116,6 +117,7 @@ export function createIdentityProvider({ now, accessTokenLifetime = DEFAULT_ACCE
     const clientId = form.get('client_id');
     if (clientId !== KNOWN_CLIENT_ID) return oauthError(res, 400, 'invalid_client');
     const grant = form.get('grant_type');
+    state.grants.push({ grantType: grant, at: now() });
     if (grant === 'authorization_code') {
       const code = form.get('code') ?? '';
       const entry = state.codes.get(code);
@@ -184,6 +186,7 @@ export function createIdentityProvider({ now, accessTokenLifetime = DEFAULT_ACCE
       state.refreshTokens.clear();
       state.revocations.length = 0;
       state.authorizations.length = 0;
+      state.grants.length = 0;
     },
   };
 }

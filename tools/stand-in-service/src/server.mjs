@@ -94,6 +94,7 @@ export function createStandInService({ accessTokenLifetime, clock = () => Date.n
         return sendJson(res, 200, {
           activeAccessTokens: [...idp.state.accessTokens.values()].filter((t) => t.expiresAt > now).length,
           activeRefreshTokens: [...idp.state.refreshTokens.values()].filter((t) => t.active).length,
+          grants: idp.state.grants,
           revocations: idp.state.revocations,
           authorizations: idp.state.authorizations,
         });

@@ -1,0 +1,307 @@
+// End-to-end flows: the real app under a private X server, signed in through the stand-in browser
+// against the stand-in service, with its saved sign-in in a private keyring under a temporary HOME.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, readFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { openApp } from './app-session.mjs';
+import { makeTemporaryHome, startPrivateKeyring } from './keyring.mjs';
+import { startStandInService } from './service.mjs';
+
+const HERE = dirname(fileURLToPath(import.meta.url));
+const ROOT = resolve(HERE, '../..');
+const BINARY = resolve(process.env.QUORVANE_E2E_BINARY ?? join(ROOT, 'build', 'quorvane-desktop'));
+const ARTIFACTS = process.env.QUORVANE_E2E_ARTIFACTS ?? join(ROOT, 'build', 'e2e-artifacts');
+const STAND_IN_BROWSER = join(HERE, 'bin');
+
+// The saved sign-in's keyring attributes.
+const SAVED_SIGN_IN = { service: 'Quorvane', user: 'desktop-oauth' };
+const ALLOWED_HEADERS = ['accept', 'content-type', 'x-ov-visitor', 'x-ov-session', 'authorization', 'x-quorvane-request'];
+// Headers the HTTP client adds by itself: the page cannot set any of them.
+const TRANSPORT_HEADERS = ['host', 'user-agent', 'accept-encoding', 'content-length', 'connection', 'expect', 'transfer-encoding'];
+
+function missingTool() {
+  if (!existsSync(BINARY)) return `the app is not built (${BINARY})`;
+  for (const tool of ['Xvfb', 'WebKitWebDriver', 'dbus-run-session', 'gnome-keyring-daemon', 'secret-tool']) {
+    try {
+      execFileSync('sh', ['-c', `command -v ${tool}`], { stdio: 'ignore' });
+    } catch {
+      return `${tool} is not installed`;
+    }
+  }
+  return null;
+}
+const SKIP = missingTool();
+
+// A private world for one app: temporary HOME, keyring session, stand-in service and the app.
+async function startWorld({ tokenLifetime } = {}) {
+  const home = makeTemporaryHome();
+  const world = { home: home.home, close: [] };
+  world.close.push(() => home.remove());
+  try {
+    const keyring = await startPrivateKeyring(home.env);
+    world.close.push(() => keyring.stop());
+    const service = await startStandInService({ accessTokenLifetime: tokenLifetime });
+    world.close.push(() => service.close());
+    const app = await openApp({
+      binary: BINARY,
+      env: {
+        ...keyring.env,
+        ...service.appEnv(),
+        PATH: `${STAND_IN_BROWSER}:${process.env.PATH}`,
+        E2E_BROWSER_LOG: join(home.home, 'browser.log'),
+      },
+    });
+    world.close.push(() => app.close());
+    Object.assign(world, { keyring, service, app });
+    return world;
+  } catch (error) {
+    await stopWorld(world);
+    throw error;
+  }
+}
+
+async function stopWorld(world) {
+  for (const close of world.close.reverse()) {
+    try {
+      await close();
+    } catch {
+      // keep tearing down the rest
+    }
+  }
+}
+
+async function invokeOk(app, name, args) {
+  const answer = await app.invoke(name, args);
+  assert.ok(!('error' in answer), `${name} failed: ${answer.error}`);
+  return answer.ok;
+}
+
+async function apiRequest(app, service, path, headers = []) {
+  return invokeOk(app, 'api_request', { request: { method: 'GET', url: `${service.base}${path}`, headers, body: null } });
+}
+
+function assertOnlyAllowedHeaders(request) {
+  const unexpected = Object.keys(request.headers).filter((h) => !ALLOWED_HEADERS.includes(h) && !TRANSPORT_HEADERS.includes(h));
+  assert.deepEqual(unexpected, [], `headers beyond the allowed ones reached the service`);
+}
+
+// Waiting for the shell's Secret Service credential store: until it lands every sign-in answers
+// "credential_access_denied".
+const PENDING_SIGN_IN = 'the shell has no Secret Service credential store yet: every sign-in answers credential_access_denied';
+
+describe('the command bridge against the stand-in service', { skip: SKIP ?? false, timeout: 240_000 }, () => {
+  let world;
+  let token;
+  before(async () => {
+    world = await startWorld();
+    token = await world.service.issueAccessToken();
+  });
+  after(async () => {
+    if (world) await stopWorld(world);
+  });
+
+  test('api_request passes only the allowed headers and answers the workspace id', async () => {
+    const { app, service } = world;
+    await service.clearRequests();
+    const answer = await apiRequest(app, service, '/v1/notifications?limit=20&offset=0', [
+      ['accept', 'application/json'],
+      ['authorization', `Bearer ${token}`],
+      ['cookie', 'session=stolen'],
+      ['user-agent', 'e2e-page-agent'],
+      ['x-quorvane-request', '1'],
+    ]);
+    assert.equal(answer.status, 200);
+    assert.equal(answer.contentType, 'application/json');
+    assert.equal(answer.workspaceId, service.workspaceId);
+    assert.equal(JSON.parse(Buffer.from(answer.bodyBase64, 'base64')).unreadCount, 5);
+    const [request] = await service.requests();
+    assert.equal(request.headers.authorization, `Bearer ${token}`);
+    assert.equal(request.headers['x-quorvane-request'], '1');
+    assertOnlyAllowedHeaders(request);
+    assert.notEqual(request.headers['user-agent'], 'e2e-page-agent');
+  });
+
+  test('a refusal of the service is an answer with its status and body', async () => {
+    const { app, service } = world;
+    const answer = await apiRequest(app, service, '/v1/changes/00000000-0000-4000-8000-000000000000', [['authorization', `Bearer ${token}`]]);
+    assert.equal(answer.status, 404);
+    assert.equal(JSON.parse(Buffer.from(answer.bodyBase64, 'base64')).error, 'not_found');
+    assert.deepEqual(await app.invoke('api_request', { request: { method: 'GET', url: 'http://127.0.0.2:9/v1/changes', headers: [], body: null } }), {
+      error: 'The API address is not configured.',
+    });
+  });
+
+  test('a download is saved under Downloads, a second one beside it', async () => {
+    const { app, service, home } = world;
+    const auth = [['authorization', `Bearer ${token}`]];
+    const json = async (path) => JSON.parse(Buffer.from((await apiRequest(app, service, path, auth)).bodyBase64, 'base64'));
+    const { changes } = await json('/v1/changes?limit=1');
+    const { change } = await json(`/v1/changes/${changes[0].id}`);
+    const file = await apiRequest(app, service, `/v1/observations/${change.after.id}/artifacts/screenshot?download=1`, auth);
+    assert.equal(file.contentType, 'image/png');
+    const first = await invokeOk(app, 'save_download', { filename: 'screenshot.png', bodyBase64: file.bodyBase64 });
+    const second = await invokeOk(app, 'save_download', { filename: '../screenshot.png', bodyBase64: file.bodyBase64 });
+    assert.equal(first, join(home, 'Downloads', 'screenshot.png'));
+    assert.equal(second, join(home, 'Downloads', 'screenshot-1.png'));
+    assert.deepEqual(readFileSync(first), Buffer.from(file.bodyBase64, 'base64'));
+    assert.deepEqual(readFileSync(second), readFileSync(first));
+  });
+});
+
+describe('browser sign-in, refresh and sign-out', { skip: SKIP ?? PENDING_SIGN_IN, timeout: 240_000 }, () => {
+  let world;
+  before(async () => {
+    world = await startWorld();
+  });
+  after(async () => {
+    if (world) await stopWorld(world);
+  });
+
+  test('sign_in goes through the browser, saves the sign-in, and the first API call carries its token', async () => {
+    const { app, keyring, service } = world;
+    assert.deepEqual(await invokeOk(app, 'sign_in'), { outcome: 'browser', message: null });
+    const saved = JSON.parse(await keyring.lookup(SAVED_SIGN_IN));
+    assert.equal(typeof saved.access_token, 'string');
+    assert.equal(typeof saved.refresh_token, 'string');
+    assert.ok(Number.isInteger(saved.expires_at_unix));
+    const { authorizations } = await service.tokens();
+    assert.equal(authorizations.length, 1);
+    assert.match(authorizations[0].redirect_uri, /^http:\/\/127\.0\.0\.1:\d+\/callback$/);
+    assert.equal(authorizations[0].code_challenge_method, 'S256');
+    assert.equal((await invokeOk(app, 'desktop_config')).signedIn, true);
+
+    const token = await invokeOk(app, 'access_token');
+    assert.equal(token, saved.access_token);
+    const answer = await apiRequest(app, service, '/v1/notification-preferences', [
+      ['authorization', `Bearer ${token}`],
+      ['x-quorvane-request', '1'],
+    ]);
+    assert.equal(answer.status, 200);
+    const [first] = (await service.requests()).filter((r) => r.path.startsWith('/v1/'));
+    assert.equal(first.path, '/v1/notification-preferences');
+    assert.equal(first.headers.authorization, `Bearer ${token}`);
+    assert.equal(first.headers['x-quorvane-request'], '1');
+    assertOnlyAllowedHeaders(first);
+    // The token from the sign-in is still good: nothing was refreshed.
+    assert.deepEqual((await service.tokens()).grants.map((g) => g.grantType), ['authorization_code']);
+  });
+
+  test('an access token close to its expiry is refreshed with the saved refresh token', async () => {
+    const { app, service, keyring } = world;
+    // Tokens that live 30 seconds count as expired at once (a token must have a minute left).
+    await service.control('token-lifetime', { seconds: 30 });
+    assert.equal(await invokeOk(app, 'sign_in_browser'), null);
+    const shortLived = JSON.parse(await keyring.lookup(SAVED_SIGN_IN));
+    const token = await invokeOk(app, 'access_token');
+    assert.notEqual(token, shortLived.access_token);
+    const grants = (await service.tokens()).grants.map((g) => g.grantType);
+    assert.deepEqual(grants.slice(-2), ['authorization_code', 'refresh_token']);
+    const renewed = JSON.parse(await keyring.lookup(SAVED_SIGN_IN));
+    assert.equal(renewed.access_token, token);
+    assert.notEqual(renewed.refresh_token, shortLived.refresh_token); // rotated
+    const answer = await apiRequest(app, service, '/v1/companies', [['authorization', `Bearer ${token}`]]);
+    assert.equal(answer.status, 200);
+    await service.control('token-lifetime', { seconds: 3600 });
+  });
+
+  test('a refused consent cancels the sign-in and keeps the saved one', async () => {
+    const { app, service, keyring } = world;
+    const saved = await keyring.lookup(SAVED_SIGN_IN);
+    await service.control('consent', { consent: 'refuse' });
+    assert.deepEqual(await app.invoke('sign_in_browser'), { error: 'Sign-in was cancelled.' });
+    await service.control('consent', { consent: 'approve' });
+    assert.equal(await keyring.lookup(SAVED_SIGN_IN), saved);
+  });
+
+  test('sign-out revokes the grant and deletes the saved sign-in', async () => {
+    const { app, service, keyring } = world;
+    assert.deepEqual(await invokeOk(app, 'sign_out'), { revocation: 'revoked' });
+    const { revocations } = await service.tokens();
+    assert.deepEqual(revocations.map((r) => [r.tokenTypeHint, r.known]), [['refresh_token', true]]);
+    assert.equal(await keyring.lookup(SAVED_SIGN_IN), null);
+    assert.equal(await invokeOk(app, 'access_token'), null);
+    assert.equal((await invokeOk(app, 'desktop_config')).signedIn, false);
+  });
+});
+
+// The page's own flows, driven through its controls.
+describe('the page signed in and out', { skip: SKIP ?? PENDING_SIGN_IN, timeout: 240_000 }, () => {
+  let world;
+  before(async () => {
+    world = await startWorld();
+    mkdirSync(ARTIFACTS, { recursive: true });
+  });
+  after(async () => {
+    if (world) await stopWorld(world);
+  });
+
+  const page = {
+    text: () => world.app.execute('return document.body ? document.body.innerText : "";'),
+    async waitFor(description, script, ...args) {
+      const end = Date.now() + 20000;
+      for (;;) {
+        if (await world.app.execute(script, ...args)) return;
+        if (Date.now() > end) assert.fail(`timed out waiting for ${description}; page text: ${(await page.text()).slice(0, 400)}`);
+        await new Promise((r) => setTimeout(r, 150));
+      }
+    },
+    // Clicks the first button whose text or accessible name starts with the given text.
+    async click(name) {
+      const clicked = await world.app.execute(
+        `const name = arguments[0];
+         const button = [...document.querySelectorAll('button, [role="tab"], a')].find((b) =>
+           (b.textContent || '').trim().startsWith(name) || (b.getAttribute('aria-label') || '').startsWith(name));
+         if (!button || button.disabled) return false;
+         button.click();
+         return true;`,
+        name,
+      );
+      assert.ok(clicked, `no enabled control named ${name}`);
+    },
+    waitForText: (text) => page.waitFor(`"${text}"`, 'return document.body && document.body.innerText.includes(arguments[0]);', text),
+    badge: () => world.app.execute('const b = document.querySelector(".notification-count"); return b ? b.textContent.trim() : null;'),
+  };
+
+  test('the sign-in screen shows, and "Sign in" opens the frame with the bell', async () => {
+    await page.waitForText('Quorvane remembers.');
+    await world.app.screenshot(join(ARTIFACTS, 'sign-in-screen.png'));
+    await page.click('Sign in');
+    await page.waitFor('the bell', 'return !!document.querySelector(".notification-button");');
+    await page.waitFor('the unread badge', 'return !!document.querySelector(".notification-count");');
+    assert.equal(await page.badge(), '5');
+    await world.app.screenshot(join(ARTIFACTS, 'frame.png'));
+  });
+
+  test('the bell lists notifications and "Mark all read" clears the badge', async () => {
+    await page.click('Notifications');
+    await page.waitFor('the list', 'return document.querySelectorAll(".notification-item").length === 20;');
+    await page.click('Mark all read');
+    await page.waitFor('the badge to go', 'return !document.querySelector(".notification-count");');
+    assert.equal((await world.service.control('state')).unreadNotifications, 0);
+  });
+
+  test('settings save the e-mail notification preferences', async () => {
+    await page.click('Settings');
+    await page.click('Notifications');
+    await page.waitFor('the switches', 'return [...document.querySelectorAll("[role=switch]")].some((s) => !s.disabled);');
+    await world.app.execute(
+      `const s = [...document.querySelectorAll('[role=switch]')].find((x) => x.getAttribute('aria-label') === arguments[0]
+         || (x.labels && [...x.labels].some((l) => l.textContent.includes(arguments[0]))));
+       s.click();`,
+      'Quorvane Intelligence findings',
+    );
+    await page.waitForText('Email preferences saved. In-app notifications stay on.');
+    assert.deepEqual((await world.service.control('state')).preferences, { changes: true, intelligence: true });
+  });
+
+  test('sign-out returns to the sign-in screen', async () => {
+    await page.click('My Account');
+    await page.click('Sign out');
+    await page.waitForText('Quorvane remembers.');
+    await page.waitFor('the sign-in button', 'return [...document.querySelectorAll("button")].some((b) => b.textContent.trim() === "Sign in");');
+    assert.equal(await world.keyring.lookup(SAVED_SIGN_IN), null);
+  });
+});
