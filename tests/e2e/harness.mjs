@@ -1,0 +1,186 @@
+// Drives the real application through WebKitWebDriver with plain W3C WebDriver over HTTP.
+// tests/e2e/run.sh starts Xvfb and the driver and exports QUORVANE_WEBDRIVER_URL; a session
+// starts the app binary (with --automation) through a small wrapper script, so that every
+// session gets the environment, PATH and arguments its test asks for.
+import { chmodSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+
+// The name the app gives itself for automation; the driver matches it as browserName.
+export const AUTOMATION_NAME = 'quorvane-desktop';
+export const PAGE_URL = 'quorvane://localhost/index.html';
+
+export function driverUrl() {
+  return process.env.QUORVANE_WEBDRIVER_URL ?? '';
+}
+
+export function appBinary() {
+  return resolve(process.env.QUORVANE_E2E_BINARY ?? join(ROOT, 'build', 'quorvane-desktop'));
+}
+
+export function artifactsDir() {
+  const dir = resolve(process.env.ARTIFACTS_DIR ?? process.env.QUORVANE_E2E_ARTIFACTS ?? join(ROOT, 'artifacts'));
+  mkdirSync(dir, { recursive: true });
+  return dir;
+}
+
+// Skip reason for suites run outside run.sh (no driver to talk to).
+export function skipWithoutDriver() {
+  return driverUrl() ? false : 'needs tests/e2e/run.sh (no QUORVANE_WEBDRIVER_URL)';
+}
+
+function shellQuote(text) {
+  return `'${String(text).replaceAll("'", `'\\''`)}'`;
+}
+
+async function wd(method, url, body) {
+  const res = await fetch(url, {
+    method,
+    headers: body === undefined ? {} : { 'content-type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const text = await res.text();
+  let json;
+  try {
+    json = JSON.parse(text);
+  } catch {
+    throw new Error(`WebDriver ${method} ${url}: ${res.status} ${text.slice(0, 300)}`);
+  }
+  if (!res.ok || (json.value && json.value.error)) {
+    const v = json.value ?? {};
+    const error = new Error(`WebDriver ${method} ${url}: ${v.error ?? res.status}: ${v.message ?? text.slice(0, 300)}`);
+    error.webdriver = v;
+    throw error;
+  }
+  return json.value;
+}
+
+// A temporary home with the XDG folders inside it; removed by the session's end().
+export function makeTemporaryHome(prefix = 'quorvane-e2e-') {
+  const home = mkdtempSync(join(tmpdir(), prefix));
+  const env = {
+    HOME: home,
+    XDG_CONFIG_HOME: join(home, '.config'),
+    XDG_DATA_HOME: join(home, '.local', 'share'),
+    XDG_CACHE_HOME: join(home, '.cache'),
+    XDG_STATE_HOME: join(home, '.local', 'state'),
+  };
+  for (const dir of Object.values(env)) mkdirSync(dir, { recursive: true });
+  return { home, env };
+}
+
+// Starts the app in a new session.
+//   binary: the app (default $QUORVANE_E2E_BINARY or build/quorvane-desktop)
+//   args:   extra arguments after --automation
+//   env:    variables for the app; HOME and the XDG folders default to a fresh temporary home
+//   path:   folders put first on the app's PATH (a stand-in xdg-open, say)
+//   unset:  variables removed from the app's environment
+export async function startSession({ binary = appBinary(), args = [], env = {}, path = [], unset = [] } = {}) {
+  const base = driverUrl();
+  if (!base) throw new Error('QUORVANE_WEBDRIVER_URL is not set: run the suite through tests/e2e/run.sh');
+  const temp = makeTemporaryHome();
+  const appEnv = { ...temp.env, ...env };
+  const lines = ['#!/bin/sh'];
+  for (const name of unset) lines.push(`unset ${name}`);
+  for (const [name, value] of Object.entries(appEnv)) lines.push(`export ${name}=${shellQuote(value)}`);
+  if (path.length) lines.push(`export PATH=${shellQuote(path.join(':'))}:"$PATH"`);
+  lines.push(`exec ${shellQuote(resolve(binary))} "$@"`);
+  const wrapper = join(temp.home, 'start-app.sh');
+  writeFileSync(wrapper, `${lines.join('\n')}\n`);
+  chmodSync(wrapper, 0o755);
+
+  let created;
+  try {
+    created = await wd('POST', `${base}/session`, {
+      capabilities: {
+        alwaysMatch: {
+          browserName: AUTOMATION_NAME,
+          'webkitgtk:browserOptions': { binary: wrapper, args: ['--automation', ...args] },
+        },
+      },
+    });
+  } catch (error) {
+    rmSync(temp.home, { recursive: true, force: true });
+    throw error;
+  }
+  return new Session(base, created.sessionId, temp.home, appEnv);
+}
+
+export class Session {
+  constructor(base, id, home, env) {
+    this.url = `${base}/session/${id}`;
+    this.id = id;
+    this.home = home;
+    this.env = env;
+    this.ended = false;
+  }
+
+  execute(script, args = []) {
+    return wd('POST', `${this.url}/execute/sync`, { script, args });
+  }
+
+  // The script's last argument is the callback that ends it.
+  executeAsync(script, args = []) {
+    return wd('POST', `${this.url}/execute/async`, { script, args });
+  }
+
+  // The command's answer, or { rejected, type } when the page's promise was rejected.
+  invoke(name, args = {}) {
+    return this.executeAsync(
+      `const [name, args, done] = arguments;
+       window.__QUORVANE__.invoke(name, args).then(
+         (value) => done({ value }),
+         (error) => done({ rejected: typeof error === 'string' ? error : String(error), type: typeof error }));`,
+      [name, args],
+    );
+  }
+
+  setTimeouts({ script = 30000, pageLoad = 30000 } = {}) {
+    return wd('POST', `${this.url}/timeouts`, { script, pageLoad });
+  }
+
+  navigate(url) {
+    return wd('POST', `${this.url}/url`, { url });
+  }
+
+  currentUrl() {
+    return wd('GET', `${this.url}/url`);
+  }
+
+  async waitFor(script, { timeout = 15000, interval = 100 } = {}) {
+    const end = Date.now() + timeout;
+    for (;;) {
+      const value = await this.execute(script);
+      if (value) return value;
+      if (Date.now() > end) throw new Error(`timed out waiting for: ${script}`);
+      await new Promise((r) => setTimeout(r, interval));
+    }
+  }
+
+  waitForPage(options) {
+    return this.waitFor(
+      `return document.readyState === 'complete' && location.href.startsWith('quorvane://localhost/') && !!window.__QUORVANE__`,
+      options,
+    );
+  }
+
+  async screenshot(name) {
+    const png = await wd('GET', `${this.url}/screenshot`);
+    const file = join(artifactsDir(), `${name}.png`);
+    writeFileSync(file, Buffer.from(png, 'base64'));
+    return file;
+  }
+
+  async end() {
+    if (this.ended) return;
+    this.ended = true;
+    try {
+      await wd('DELETE', this.url);
+    } finally {
+      rmSync(this.home, { recursive: true, force: true });
+    }
+  }
+}

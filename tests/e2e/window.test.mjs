@@ -1,0 +1,136 @@
+// The main window in a real WebKitGTK view: embedded page, policy, bridge and navigation guard.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { PAGE_URL, skipWithoutDriver, startSession } from './harness.mjs';
+
+const nonceOf = (policy, directive) => {
+  const part = policy.split('; ').find((d) => d.startsWith(`${directive} `)) ?? '';
+  return /'nonce-([^']+)'/.exec(part)?.[1];
+};
+
+describe('main window', { skip: skipWithoutDriver() }, () => {
+  let app;
+
+  before(async () => {
+    // No service is needed: the page only has to start.
+    app = await startSession({ env: { QUORVANE_API_BASE_URL: 'http://127.0.0.1:9/' } });
+    await app.setTimeouts({ script: 20000 });
+    await app.waitForPage();
+  });
+
+  after(async () => {
+    if (app) {
+      await app.screenshot('window-final').catch(() => {});
+      await app.end();
+    }
+  });
+
+  test('the page comes from the embedded files, with the bridge in place', async () => {
+    assert.equal(await app.currentUrl(), PAGE_URL);
+    const page = await app.executeAsync(`const done = arguments[0];
+      const script = document.querySelector('script[type=module]');
+      fetch(script.src).then(async (res) => done({
+        src: script.src, status: res.status, type: res.headers.get('content-type'),
+        size: (await res.text()).length, desktop: window.__QUORVANE_DESKTOP__,
+        root: !!document.getElementById('root'),
+      }), (e) => done({ error: String(e) }));`);
+    assert.match(page.src, /^quorvane:\/\/localhost\/assets\/index-[\w-]+\.js$/);
+    assert.equal(page.status, 200);
+    assert.equal(page.type, 'text/javascript');
+    assert.ok(page.size > 1000);
+    assert.equal(page.desktop, true);
+    assert.equal(page.root, true);
+    await app.screenshot('window-loaded');
+  });
+
+  test('every document load gets the policy with fresh nonces', async () => {
+    const loads = await app.executeAsync(`const done = arguments[0];
+      const load = () => fetch('/index.html').then(async (res) => ({
+        policy: res.headers.get('content-security-policy'), body: await res.text() }));
+      Promise.all([load(), load()]).then(done, (e) => done({ error: String(e) }));`);
+    assert.ok(Array.isArray(loads), JSON.stringify(loads));
+    const [first, second] = loads;
+    for (const load of loads) {
+      assert.ok(load.policy, 'policy header present');
+      assert.ok(load.policy.startsWith("default-src 'self'; connect-src 'self'"), load.policy);
+      assert.doesNotMatch(load.body, /__QUORVANE_(SCRIPT|STYLE)_NONCE__/);
+      const styleNonce = nonceOf(load.policy, 'style-src');
+      assert.ok(styleNonce && load.body.includes(`nonce="${styleNonce}"`), 'style nonce in the document');
+      const scriptNonce = nonceOf(load.policy, 'script-src');
+      assert.ok(scriptNonce, 'script nonce in the policy');
+      if (load.body.includes('cdn.orvelline.com')) assert.ok(load.body.includes(`nonce="${scriptNonce}"`));
+    }
+    assert.notEqual(nonceOf(first.policy, 'style-src'), nonceOf(second.policy, 'style-src'));
+    assert.notEqual(nonceOf(first.policy, 'script-src'), nonceOf(second.policy, 'script-src'));
+  });
+
+  test('an https image is blocked by the policy and a blob image is shown', async () => {
+    const result = await app.executeAsync(`const done = arguments[0];
+      const out = {};
+      const blocked = new Promise((resolve) => {
+        document.addEventListener('securitypolicyviolation', (e) => {
+          if (e.blockedURI.includes('example.invalid')) resolve(e.violatedDirective);
+        });
+      });
+      const https = new Image();
+      const httpsDone = new Promise((resolve) => { https.onload = () => resolve('loaded'); https.onerror = () => resolve('error'); });
+      https.src = 'https://example.invalid/picture.png';
+      const canvas = document.createElement('canvas');
+      canvas.width = 3; canvas.height = 2;
+      canvas.getContext('2d').fillRect(0, 0, 3, 2);
+      canvas.toBlob((blob) => {
+        const img = new Image();
+        img.onload = async () => {
+          out.blob = [img.naturalWidth, img.naturalHeight];
+          out.https = await httpsDone;
+          out.directive = await Promise.race([blocked, new Promise((r) => setTimeout(r, 3000, 'none'))]);
+          done(out);
+        };
+        img.onerror = () => done({ blob: 'error' });
+        img.src = URL.createObjectURL(blob);
+      }, 'image/png');`);
+    assert.deepEqual(result.blob, [3, 2]);
+    assert.equal(result.https, 'error');
+    assert.match(result.directive, /^img-src/);
+  });
+
+  test('commands answer through the bridge; unknown ones reject with a string', async () => {
+    const config = await app.invoke('desktop_config');
+    assert.equal(config.rejected, undefined, JSON.stringify(config));
+    assert.equal(typeof config.value, 'object');
+    assert.ok('apiBaseUrl' in config.value, JSON.stringify(config.value));
+
+    const unknown = await app.invoke('no_such_command');
+    assert.equal(unknown.type, 'string');
+    assert.match(unknown.rejected, /no_such_command/);
+
+    const title = await app.invoke('plugin:window|title');
+    assert.equal(title.value, 'Quorvane');
+    const setTitle = await app.invoke('plugin:window|set_title', { title: 'x' });
+    assert.equal(setTitle.type, 'string');
+    assert.match(setTitle.rejected, /not allowed/);
+  });
+
+  test('events reach a listener until it unlistens', async () => {
+    const result = await app.executeAsync(`const done = arguments[0];
+      const seen = [];
+      window.__QUORVANE__.listen('e2e-ping', (event) => seen.push(event.payload)).then(async (unlisten) => {
+        await window.__QUORVANE__.invoke('plugin:event|emit', { event: 'e2e-ping', payload: { n: 1 } });
+        await new Promise((r) => setTimeout(r, 200));
+        await unlisten();
+        await window.__QUORVANE__.invoke('plugin:event|emit', { event: 'e2e-ping', payload: { n: 2 } });
+        await new Promise((r) => setTimeout(r, 200));
+        done(seen);
+      }, (e) => done({ error: String(e) }));`);
+    assert.deepEqual(result, [{ n: 1 }]);
+  });
+
+  test('a navigation to another origin leaves the page where it is', async () => {
+    await app.execute(`window.__e2eMarker = 'still here'; location.href = 'https://example.invalid/';`);
+    await new Promise((r) => setTimeout(r, 1000));
+    assert.equal(await app.execute('return window.__e2eMarker'), 'still here');
+    assert.equal(await app.currentUrl(), PAGE_URL);
+    const opened = await app.execute(`return window.open('https://example.invalid/') === null`);
+    assert.equal(opened, true);
+  });
+});
