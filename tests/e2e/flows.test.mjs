@@ -2,18 +2,15 @@
 // against the stand-in service, with its saved sign-in in a private keyring under a temporary HOME.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync } from 'node:fs';
-import { dirname, join, resolve } from 'node:path';
+import { existsSync, readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { openApp } from './app-session.mjs';
+import { appBinary, skipWithoutDriver, startSession } from './harness.mjs';
 import { makeTemporaryHome, startPrivateKeyring } from './keyring.mjs';
 import { startStandInService } from './service.mjs';
 
 const HERE = dirname(fileURLToPath(import.meta.url));
-const ROOT = resolve(HERE, '../..');
-const BINARY = resolve(process.env.QUORVANE_E2E_BINARY ?? join(ROOT, 'build', 'quorvane-desktop'));
-const ARTIFACTS = process.env.QUORVANE_E2E_ARTIFACTS ?? join(ROOT, 'build', 'e2e-artifacts');
 const STAND_IN_BROWSER = join(HERE, 'bin');
 
 // The saved sign-in's keyring attributes.
@@ -23,8 +20,10 @@ const ALLOWED_HEADERS = ['accept', 'content-type', 'x-ov-visitor', 'x-ov-session
 const TRANSPORT_HEADERS = ['host', 'user-agent', 'accept-encoding', 'content-length', 'connection', 'expect', 'transfer-encoding'];
 
 function missingTool() {
-  if (!existsSync(BINARY)) return `the app is not built (${BINARY})`;
-  for (const tool of ['Xvfb', 'WebKitWebDriver', 'dbus-run-session', 'gnome-keyring-daemon', 'secret-tool']) {
+  const noDriver = skipWithoutDriver();
+  if (noDriver) return noDriver;
+  if (!existsSync(appBinary())) return `the app is not built (${appBinary()})`;
+  for (const tool of ['dbus-run-session', 'gnome-keyring-daemon', 'secret-tool']) {
     try {
       execFileSync('sh', ['-c', `command -v ${tool}`], { stdio: 'ignore' });
     } catch {
@@ -36,23 +35,19 @@ function missingTool() {
 const SKIP = missingTool();
 
 // A private world for one app: temporary HOME, keyring session, stand-in service and the app.
-async function startWorld({ tokenLifetime } = {}) {
+async function startWorld() {
   const home = makeTemporaryHome();
   const world = { home: home.home, close: [] };
   world.close.push(() => home.remove());
   try {
     const keyring = await startPrivateKeyring(home.env);
     world.close.push(() => keyring.stop());
-    const service = await startStandInService({ accessTokenLifetime: tokenLifetime });
+    const service = await startStandInService();
     world.close.push(() => service.close());
     const app = await openApp({
-      binary: BINARY,
-      env: {
-        ...keyring.env,
-        ...service.appEnv(),
-        PATH: `${STAND_IN_BROWSER}:${process.env.PATH}`,
-        E2E_BROWSER_LOG: join(home.home, 'browser.log'),
-      },
+      ...keyring.env,
+      ...service.appEnv(),
+      E2E_BROWSER_LOG: join(home.home, 'browser.log'),
     });
     world.close.push(() => app.close());
     Object.assign(world, { keyring, service, app });
@@ -61,6 +56,31 @@ async function startWorld({ tokenLifetime } = {}) {
     await stopWorld(world);
     throw error;
   }
+}
+
+// The app through the shared harness, with the stand-in browser first on its PATH.
+async function openApp(env) {
+  const session = await startSession({ env, path: [STAND_IN_BROWSER], unset: ['WAYLAND_DISPLAY'] });
+  try {
+    // A browser sign-in holds its command until the callback arrives.
+    await session.setTimeouts({ script: 200_000 });
+    await session.waitForPage();
+  } catch (error) {
+    await session.end().catch(() => {});
+    throw error;
+  }
+  return {
+    async invoke(name, args) {
+      const answer = await session.invoke(name, args);
+      return 'rejected' in answer ? { error: answer.rejected } : { ok: answer.value ?? null };
+    },
+    execute: (script, ...args) => session.execute(script, args),
+    // Lets the view paint what the page has rendered, so a screenshot shows it.
+    settle: () =>
+      session.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 300)));'),
+    screenshot: (name) => session.screenshot(name),
+    close: () => session.end(),
+  };
 }
 
 async function stopWorld(world) {
@@ -232,7 +252,6 @@ describe('the page signed in and out', { skip: SKIP ?? PENDING_SIGN_IN, timeout:
   let world;
   before(async () => {
     world = await startWorld();
-    mkdirSync(ARTIFACTS, { recursive: true });
   });
   after(async () => {
     if (world) await stopWorld(world);
@@ -267,12 +286,14 @@ describe('the page signed in and out', { skip: SKIP ?? PENDING_SIGN_IN, timeout:
 
   test('the sign-in screen shows, and "Sign in" opens the frame with the bell', async () => {
     await page.waitForText('Quorvane remembers.');
-    await world.app.screenshot(join(ARTIFACTS, 'sign-in-screen.png'));
+    await world.app.settle();
+    await world.app.screenshot('flows-sign-in-screen');
     await page.click('Sign in');
     await page.waitFor('the bell', 'return !!document.querySelector(".notification-button");');
     await page.waitFor('the unread badge', 'return !!document.querySelector(".notification-count");');
     assert.equal(await page.badge(), '5');
-    await world.app.screenshot(join(ARTIFACTS, 'frame.png'));
+    await world.app.settle();
+    await world.app.screenshot('flows-frame');
   });
 
   test('the bell lists notifications and "Mark all read" clears the badge', async () => {
