@@ -13,25 +13,12 @@
 #include "shell/app_state.h"
 #include "signin/credential_store.h"
 #include "signin/sign_in_error.h"
+#include "signin/stored_credentials_json.h"
 
 namespace quorvane::signin {
 
-struct StoredCredentials {
-  std::string access_token;
-  std::string refresh_token;
-  std::uint64_t expires_at_unix = 0;
-
-  friend bool operator==(const StoredCredentials&, const StoredCredentials&) = default;
-};
-
 inline constexpr std::string_view credential_service = "Quorvane";
 inline constexpr std::string_view credential_user = "desktop-oauth";
-
-// The stored JSON form: compact, members in fixed order, minimal RFC 8259 escaping.
-[[nodiscard]] std::string write_stored_credentials_json(const StoredCredentials& credentials);
-// The accepted read forms (object in any member order, or a three-element array); nullopt when
-// the text is unreadable.
-[[nodiscard]] std::optional<StoredCredentials> read_stored_credentials_json(std::string_view text);
 
 // The one entry of the saved sign-in, opened afresh for every operation.
 class CredentialEntry {

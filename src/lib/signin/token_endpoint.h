@@ -13,15 +13,9 @@
 #include "http/client.h"
 #include "shell/app_state.h"
 #include "signin/sign_in_error.h"
+#include "signin/token_answer.h"
 
 namespace quorvane::signin {
-
-// A token answer that passed every check.
-struct IssuedTokens {
-  std::string access_token;  // non-empty, free of whitespace
-  std::optional<std::string> refresh_token;
-  std::uint64_t expires_at_unix = 0;
-};
 
 struct FormAnswer {
   std::uint16_t status = 0;
@@ -60,9 +54,6 @@ inline constexpr std::size_t max_token_answer_bytes = 10u * 1024 * 1024;
 // Revocation of a refresh token: any 2xx is success, any other status RevocationFailed.
 [[nodiscard]] std::expected<void, SignInError> revoke_refresh_token(
     const http::Client& client, const shell::OAuthConfig& config, std::string_view refresh_token);
-
-// The kind named by a refused answer's `error` member, or `fallback`.
-[[nodiscard]] SignInError parse_token_error(std::string_view body, SignInError fallback);
 
 // Reads and checks a 200 answer; every failure is InvalidTokenResponse.
 [[nodiscard]] std::expected<IssuedTokens, SignInError> parse_token_response(
