@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
@@ -324,6 +325,7 @@ class GtkApp final : public window::App {
   static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
                                     WebKitScriptMessageReply* reply, gpointer data) {
     auto* binding = static_cast<WindowBinding*>(data);
+    report_first_script();
     auto pending = std::make_unique<PendingReply>(reply, jsc_value_get_context(value));
     std::string message;
     if (jsc_value_is_string(value)) {
@@ -339,6 +341,17 @@ class GtkApp final : public window::App {
                                      PendingReply::send(std::move(pending), std::move(text));
                                  });
     return TRUE;
+  }
+
+  // For bench/startup: the moment the page's first script reached the shell (microseconds
+  // since 1970), on standard error, only when asked for.
+  static void report_first_script() {
+    static bool reported = false;
+    if (reported || !g_getenv("QUORVANE_STARTUP_PROBE")) return;
+    reported = true;
+    std::fprintf(stderr, "startup-probe first-script %lld\n",
+                 static_cast<long long>(g_get_real_time()));
+    std::fflush(stderr);
   }
 
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

@@ -28,6 +28,7 @@ cleanup() {
     sleep 0.1
   done
   for pgid in "${groups[@]}"; do kill -KILL -- "-$pgid" 2>/dev/null; done
+  wait 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
