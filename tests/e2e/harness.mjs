@@ -78,7 +78,15 @@ export function makeTemporaryHome(prefix = 'quorvane-e2e-') {
 //   env:    variables for the app; HOME and the XDG folders default to a fresh temporary home
 //   path:   folders put first on the app's PATH (a stand-in xdg-open, say)
 //   unset:  variables removed from the app's environment
-export async function startSession({ binary = appBinary(), args = [], env = {}, path = [], unset = [] } = {}) {
+//   statusFile: when given, the app's exit status is written there once it ends
+export async function startSession({
+  binary = appBinary(),
+  args = [],
+  env = {},
+  path = [],
+  unset = [],
+  statusFile,
+} = {}) {
   const base = driverUrl();
   if (!base) throw new Error('QUORVANE_WEBDRIVER_URL is not set: run the suite through tests/e2e/run.sh');
   const temp = makeTemporaryHome();
@@ -87,7 +95,11 @@ export async function startSession({ binary = appBinary(), args = [], env = {}, 
   for (const name of unset) lines.push(`unset ${name}`);
   for (const [name, value] of Object.entries(appEnv)) lines.push(`export ${name}=${shellQuote(value)}`);
   if (path.length) lines.push(`export PATH=${shellQuote(path.join(':'))}:"$PATH"`);
-  lines.push(`exec ${shellQuote(resolve(binary))} "$@"`);
+  if (statusFile) {
+    lines.push(`${shellQuote(resolve(binary))} "$@"`, `echo $? > ${shellQuote(statusFile)}`);
+  } else {
+    lines.push(`exec ${shellQuote(resolve(binary))} "$@"`);
+  }
   const wrapper = join(temp.home, 'start-app.sh');
   writeFileSync(wrapper, `${lines.join('\n')}\n`);
   chmodSync(wrapper, 0o755);

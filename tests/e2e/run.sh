@@ -67,7 +67,7 @@ export ARTIFACTS_DIR="${ARTIFACTS_DIR:-$root/artifacts}"
 export QUORVANE_E2E_ARTIFACTS="${QUORVANE_E2E_ARTIFACTS:-$ARTIFACTS_DIR}"
 mkdir -p "$ARTIFACTS_DIR"
 
-node --test --test-concurrency=1 tests/e2e/*.test.mjs
+node --test --test-concurrency=1 ${QUORVANE_E2E_TESTS:-tests/e2e/*.test.mjs}
 status=$?
 if ((status)); then
   echo "--- WebKitWebDriver log (last lines)" >&2

@@ -1,7 +1,11 @@
 // The main window in a real WebKitGTK view: embedded page, policy, bridge and navigation guard.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { PAGE_URL, skipWithoutDriver, startSession } from './harness.mjs';
+import { PAGE_URL, appBinary, skipWithoutDriver, startSession } from './harness.mjs';
 
 const nonceOf = (policy, directive) => {
   const part = policy.split('; ').find((d) => d.startsWith(`${directive} `)) ?? '';
@@ -132,5 +136,32 @@ describe('main window', { skip: skipWithoutDriver() }, () => {
     assert.equal(await app.currentUrl(), PAGE_URL);
     const opened = await app.execute(`return window.open('https://example.invalid/') === null`);
     assert.equal(opened, true);
+  });
+});
+
+describe('process life', { skip: skipWithoutDriver() }, () => {
+  test('closing the main window ends the process with status 0', async () => {
+    const dir = mkdtempSync(join(tmpdir(), 'quorvane-status-'));
+    const statusFile = join(dir, 'status');
+    const app = await startSession({ statusFile });
+    try {
+      await app.waitForPage();
+      await app.execute('setTimeout(() => window.close(), 50); return true');
+      const end = Date.now() + 15000;
+      while (!existsSync(statusFile) && Date.now() < end) await new Promise((r) => setTimeout(r, 100));
+      assert.equal(readFileSync(statusFile, 'utf8').trim(), '0');
+    } finally {
+      await app.end().catch(() => {});
+      rmSync(dir, { recursive: true, force: true });
+    }
+  });
+
+  test('without a display the start fails with the report and no window', () => {
+    const env = { ...process.env, HOME: tmpdir() };
+    delete env.DISPLAY;
+    delete env.WAYLAND_DISPLAY;
+    const run = spawnSync(appBinary(), [], { env, encoding: 'utf8', timeout: 20000 });
+    assert.notEqual(run.status, 0);
+    assert.match(run.stderr, /^Quorvane failed to start: .+/m);
   });
 });
