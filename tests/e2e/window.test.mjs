@@ -2,6 +2,7 @@
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -163,5 +164,34 @@ describe('process life', { skip: skipWithoutDriver() }, () => {
     const run = spawnSync(appBinary(), [], { env, encoding: 'utf8', timeout: 20000 });
     assert.notEqual(run.status, 0);
     assert.match(run.stderr, /^Quorvane failed to start: .+/m);
+  });
+});
+
+describe('documents and storage', { skip: skipWithoutDriver() }, () => {
+  test('a loopback page the guard admits gets no command answered; storage lives in the data folder', async () => {
+    const server = createServer((req, res) => {
+      res.writeHead(200, { 'content-type': 'text/html' });
+      res.end('<!doctype html><title>loopback</title><p>loopback page</p>');
+    });
+    await new Promise((r) => server.listen(0, '127.0.0.1', r));
+    const app = await startSession();
+    try {
+      await app.waitForPage();
+      await app.execute(`localStorage.setItem('e2e-key', 'kept'); return true`);
+      await new Promise((r) => setTimeout(r, 1500)); // storage reaches disk within about 0.5 s
+      const dataFolder = join(app.home, 'AppData', 'Roaming', 'io.quorvane.app');
+      assert.ok(existsSync(join(dataFolder, 'webview')), 'web view data under the data folder');
+      assert.ok(!existsSync(join(app.home, '.local', 'share', 'quorvane-desktop')));
+
+      const loopback = `http://127.0.0.1:${server.address().port}/`;
+      await app.execute(`location.href = arguments[0]; return true`, [loopback]);
+      await app.waitFor(`return location.href === ${JSON.stringify(loopback)} && document.readyState === 'complete'`);
+      const answer = await app.invoke('desktop_config');
+      assert.equal(answer.type, 'string', JSON.stringify(answer));
+      assert.match(answer.rejected, /only for the application's own page/);
+    } finally {
+      await app.end().catch(() => {});
+      server.close();
+    }
   });
 });
