@@ -12,6 +12,7 @@
 #include "core/base64.h"
 #include "fake_credential_store.h"
 #include "loopback_http_server.h"
+#include "shell/app_state_builder.h"
 
 namespace quorvane::commands {
 namespace {
@@ -34,16 +35,16 @@ class DispatcherTest : public ::testing::Test {
     std::string tmpl = (fs::temp_directory_path() / "quorvane-dispatch-test-XXXXXX").string();
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
-    state_.automatic_sign_in_path = dir_ / "data" / "automatic-sign-in";
-    state_.credential_store = std::make_shared<testing::FakeCredentialStore>();
-    state_.browser_launcher = launcher_;
+    state_ = shell::build_app_state(
+        shell::DesktopConfig{}, dir_ / "data" / "automatic-sign-in", false,
+        shell::PlatformServices{std::make_shared<testing::FakeCredentialStore>(), launcher_});
   }
   void TearDown() override { fs::remove_all(dir_); }
 
   // Dispatches and waits for the answer (synchronous commands have it already).
   std::optional<CommandAnswer> call(std::string_view name, const Json& args) {
     CommandAnswerProbe probe;
-    if (!dispatch_command(state_, runtime_, name, args, probe.responder())) return std::nullopt;
+    if (!dispatch_command(*state_, runtime_, name, args, probe.responder())) return std::nullopt;
     auto answer = probe.wait();
     EXPECT_TRUE(answer.has_value()) << name << " gave no answer";
     return answer;
@@ -51,7 +52,7 @@ class DispatcherTest : public ::testing::Test {
 
   fs::path dir_;
   std::shared_ptr<RecordingLauncher> launcher_ = std::make_shared<RecordingLauncher>();
-  shell::AppState state_;
+  std::unique_ptr<shell::AppState> state_;
   Runtime runtime_{RuntimeSettings{.workers = 2}};  // destroyed first: its tasks use state_
 };
 
@@ -61,16 +62,16 @@ TEST_F(DispatcherTest, NamesOutsideTheThirteenAreNotHandledAndNotAnswered) {
         "access_tokens", "open", "plugin:event|listen"}) {
     CommandAnswerProbe probe;
     Responder responder = probe.responder();
-    EXPECT_FALSE(dispatch_command(state_, runtime_, name, Json::object(), std::move(responder)))
+    EXPECT_FALSE(dispatch_command(*state_, runtime_, name, Json::object(), std::move(responder)))
         << name;
     EXPECT_TRUE(responder.pending()) << "the caller keeps the responder for its own error";
     std::move(responder).answer(std::unexpected(unknown_command_message(name)));
     EXPECT_EQ(probe.count(), 1u);
   }
   EXPECT_EQ(unknown_command_message("Sign_in"), "Command `Sign_in` was not found.");
-  EXPECT_FALSE(state_.signed_in.load());
-  EXPECT_FALSE(state_.automatic_sign_in.load());
-  EXPECT_FALSE(fs::exists(state_.automatic_sign_in_path));
+  EXPECT_FALSE(state_->signed_in.load());
+  EXPECT_FALSE(state_->automatic_sign_in.load());
+  EXPECT_FALSE(fs::exists(state_->automatic_sign_in_path));
 }
 
 TEST_F(DispatcherTest, AnswersArgumentErrorsWithoutRunningTheBody) {
@@ -127,7 +128,7 @@ TEST_F(DispatcherTest, AnswersArgumentErrorsWithoutRunningTheBody) {
   }
   EXPECT_TRUE(launcher_->opened.empty());
   EXPECT_FALSE(fs::exists(dir_ / "data"));
-  EXPECT_FALSE(state_.automatic_sign_in.load());
+  EXPECT_FALSE(state_->automatic_sign_in.load());
 }
 
 TEST_F(DispatcherTest, IgnoresMembersNoArgumentReads) {
@@ -143,13 +144,23 @@ TEST_F(DispatcherTest, IgnoresMembersNoArgumentReads) {
             R"({"changes":false,"intelligence":false,"permission":"unavailable"})");
 }
 
+TEST_F(DispatcherTest, SignInCommandsReachTheirBodies) {
+  // Without sign-in configured every browser sign-in answers the same sentence.
+  for (const char* name : {"sign_in", "sign_in_browser", "switch_organization"}) {
+    auto answer = call(name, Json::object());
+    ASSERT_TRUE(answer && !answer->has_value()) << name;
+    EXPECT_EQ(answer->error(), "Sign-in is not configured.") << name;
+  }
+  EXPECT_TRUE(launcher_->opened.empty());
+}
+
 TEST_F(DispatcherTest, BackgroundRunningIsRefusedWhateverItAsks) {
   for (const bool enabled : {true, false}) {
     auto answer = call("set_background_running", {{"enabled", enabled}});
     ASSERT_TRUE(answer && !answer->has_value());
     EXPECT_EQ(answer->error(), "Background running is not available on this platform yet.");
   }
-  EXPECT_FALSE(state_.background_running.load());
+  EXPECT_FALSE(state_->background_running.load());
 }
 
 TEST_F(DispatcherTest, OpensLinksThroughTheStatesLauncher) {
@@ -192,7 +203,7 @@ TEST_F(DispatcherTest, ApiRequestAnswersArgumentErrorsFromItsTask) {
   };
   for (const auto& c : cases) {
     CommandAnswerProbe probe;
-    ASSERT_TRUE(dispatch_command(state_, runtime_, "api_request", c.args, probe.responder()));
+    ASSERT_TRUE(dispatch_command(*state_, runtime_, "api_request", c.args, probe.responder()));
     auto answer = probe.wait();
     ASSERT_TRUE(answer.has_value());
     ASSERT_FALSE(answer->has_value());
@@ -208,7 +219,7 @@ TEST_F(DispatcherTest, ApiRequestRefusalsAreItsTwoSentences) {
   ASSERT_TRUE(unconfigured && !unconfigured->has_value());
   EXPECT_EQ(unconfigured->error(), "The API address is not configured.");
 
-  state_.api_base_url = "https://api.example.test";
+  state_->api_base_url = "https://api.example.test";
   auto outside = call("api_request", request("GET", "https://api.example.testing/v1/x"));
   ASSERT_TRUE(outside && !outside->has_value());
   EXPECT_EQ(outside->error(), "The API address is not configured.");
@@ -224,7 +235,7 @@ TEST_F(DispatcherTest, ApiRequestAnswersTheCompactRecord) {
     res.set_content("hi", "text/plain");
   });
   server.start();
-  state_.api_base_url = server.url("/api");
+  state_->api_base_url = server.url("/api");
   auto answer = call("api_request", Json::parse(R"({"request":["get",")" +
                                                 server.url("/api/v1/hello") + R"(",[],null]})"));
   ASSERT_TRUE(answer && answer->has_value()) << answer->error();
