@@ -267,16 +267,18 @@ describe('the page signed in and out', { skip: SKIP ?? PENDING_SIGN_IN, timeout:
         await new Promise((r) => setTimeout(r, 150));
       }
     },
-    // Clicks the first button whose text or accessible name starts with the given text.
-    async click(name) {
+    // Clicks the first button or link inside scope whose text or accessible name starts with name.
+    async click(name, scope = 'body') {
       const clicked = await world.app.execute(
-        `const name = arguments[0];
-         const button = [...document.querySelectorAll('button, [role="tab"], a')].find((b) =>
+        `const [name, scope] = arguments;
+         const root = document.querySelector(scope);
+         const button = root && [...root.querySelectorAll('button, a')].find((b) =>
            (b.textContent || '').trim().startsWith(name) || (b.getAttribute('aria-label') || '').startsWith(name));
          if (!button || button.disabled) return false;
          button.click();
          return true;`,
         name,
+        scope,
       );
       assert.ok(clicked, `no enabled control named ${name}`);
     },
@@ -297,7 +299,7 @@ describe('the page signed in and out', { skip: SKIP ?? PENDING_SIGN_IN, timeout:
   });
 
   test('the bell lists notifications and "Mark all read" clears the badge', async () => {
-    await page.click('Notifications');
+    await page.click('Notifications', '.notification-bell');
     await page.waitFor('the list', 'return document.querySelectorAll(".notification-item").length === 20;');
     await page.click('Mark all read');
     await page.waitFor('the badge to go', 'return !document.querySelector(".notification-count");');
@@ -306,7 +308,8 @@ describe('the page signed in and out', { skip: SKIP ?? PENDING_SIGN_IN, timeout:
 
   test('settings save the e-mail notification preferences', async () => {
     await page.click('Settings');
-    await page.click('Notifications');
+    await page.waitFor('the settings tabs', 'return !!document.querySelector(".settings-tabs");');
+    await page.click('Notifications', '.settings-tabs');
     await page.waitFor('the switches', 'return [...document.querySelectorAll("[role=switch]")].some((s) => !s.disabled);');
     await world.app.execute(
       `const s = [...document.querySelectorAll('[role=switch]')].find((x) => x.getAttribute('aria-label') === arguments[0]
@@ -319,7 +322,7 @@ describe('the page signed in and out', { skip: SKIP ?? PENDING_SIGN_IN, timeout:
   });
 
   test('sign-out returns to the sign-in screen', async () => {
-    await page.click('My Account');
+    await page.click('My Account', '.settings-tabs');
     await page.click('Sign out');
     await page.waitForText('Quorvane remembers.');
     await page.waitFor('the sign-in button', 'return [...document.querySelectorAll("button")].some((b) => b.textContent.trim() === "Sign in");');
