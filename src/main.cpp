@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/gtk_app.h"
+#include "platform/secret_service_store.h"
 #include "shell/xdg_open_launcher.h"
 #include "window/startup.h"
 
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
   }
   auto builder = quorvane::platform::make_gtk_app_builder({&argc, &argv, automation});
   quorvane::window::StartupParts parts;
+  parts.build_context = quorvane::window::build_generated_context;
+  parts.services.credential_store = std::make_shared<quorvane::platform::SecretServiceStore>();
   parts.services.browser_launcher = std::make_shared<quorvane::shell::XdgOpenLauncher>();
   return quorvane::window::start_desktop_app(*builder, std::move(parts));
 }

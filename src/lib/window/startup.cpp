@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "commands/dispatcher.h"
 #include "commands/runtime.h"
@@ -19,6 +20,15 @@ int report_failed_start(const std::string& error) {
   std::fprintf(stderr, "Quorvane failed to start: %s\n", error.c_str());
   std::fflush(stderr);
   return 1;
+}
+
+// What start-up makes lives as long as the process and is never released; it stays reachable
+// from here so that leak checkers see it as kept, not lost.
+template <class T>
+T& keep_for_process_life(T* object) {
+  static auto* kept = new std::vector<const void*>();
+  kept->push_back(object);
+  return *object;
 }
 
 void* run_work(void* arg) {
@@ -50,13 +60,14 @@ int start_desktop_app(AppBuilder& builder, StartupParts parts) {
   builder.register_service("notification");
 
   // 5: the state lives as long as the process; it is never released.
-  shell::AppState& state = *shell::build_app_state(std::move(config), flag_path, automatic_sign_in,
+  shell::AppState& state =
+      keep_for_process_life(shell::build_app_state(std::move(config), flag_path, automatic_sign_in,
                                                    std::move(parts.services))
-                                .release();
+                                .release());
   builder.manage(state);
 
   // 6: the async run time of the commands, also never torn down.
-  commands::Runtime& runtime = *new commands::Runtime();
+  commands::Runtime& runtime = keep_for_process_life(new commands::Runtime());
   builder.set_command_handler(
       [&state, &runtime](const std::string& name, const Json& args, commands::Responder&& reply) {
         return commands::dispatch_command(state, runtime, name, args, std::move(reply));
@@ -76,8 +87,8 @@ int start_desktop_app(AppBuilder& builder, StartupParts parts) {
   auto app = builder.build(std::move(*context));
   if (!app) return report_failed_start(app.error());
 
-  // 10.
-  return (*app)->run(handle_run_event);
+  // 10. Like the state, the application is not torn down when its loop ends.
+  return keep_for_process_life(app->release()).run(handle_run_event);
 }
 
 }  // namespace quorvane::window

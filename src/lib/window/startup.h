@@ -11,8 +11,8 @@ namespace quorvane::window {
 inline constexpr std::size_t kContextThreadStackBytes = 8 * 1024 * 1024;
 
 struct StartupParts {
-  shell::PlatformServices services;  // the credential store and the browser launcher
-  std::function<GeneratedContext()> build_context = build_generated_context;
+  shell::PlatformServices services;                 // the credential store and the browser launcher
+  std::function<GeneratedContext()> build_context;  // build_generated_context in the app
 };
 
 // Runs start-up and then the event loop; gives the process's exit status. A failed start writes

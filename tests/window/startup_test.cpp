@@ -1,0 +1,131 @@
+#include "window/startup.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fake_app.h"
+
+namespace quorvane::window {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing_support::FakeApp;
+
+class RecordingBuilder final : public AppBuilder {
+ public:
+  void register_service(std::string name) override { steps.push_back("service " + name); }
+  void manage(shell::AppState& s) override {
+    steps.push_back("manage");
+    state = &s;
+  }
+  void set_command_handler(CommandHandler h) override {
+    steps.push_back("handler");
+    handler = std::move(h);
+  }
+  void set_setup(SetupStep s) override {
+    steps.push_back("setup");
+    setup = std::move(s);
+  }
+  std::expected<std::unique_ptr<App>, std::string> build(GeneratedContext context) override {
+    steps.push_back("build");
+    built_with = context.identity.product_name;
+    if (build_error) return std::unexpected(*build_error);
+    auto app = std::make_unique<FakeApp>();
+    app->run_status = 0;
+    if (auto done = setup(*app); !done) return std::unexpected(done.error());
+    created = app->created;
+    return app;
+  }
+
+  std::vector<std::string> steps;
+  shell::AppState* state = nullptr;
+  CommandHandler handler;
+  SetupStep setup;
+  std::optional<std::string> build_error;
+  std::string built_with;
+  std::vector<WindowSettings> created;
+};
+
+class StartDesktopAppTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    home_ =
+        std::filesystem::temp_directory_path() / ("quorvane-startup-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(home_);
+    setenv("HOME", home_.c_str(), 1);
+    for (const char* name :
+         {"APPDATA", "USERPROFILE", "QUORVANE_DESKTOP_CONFIG", "QUORVANE_API_BASE_URL",
+          "QUORVANE_OAUTH_ISSUER", "QUORVANE_DESKTOP_OAUTH_CLIENT_ID"}) {
+      unsetenv(name);
+    }
+  }
+  void TearDown() override { std::filesystem::remove_all(home_); }
+
+  StartupParts parts() {
+    StartupParts p;
+    p.build_context = [this] {
+      pthread_attr_t attr;
+      pthread_getattr_np(pthread_self(), &attr);
+      pthread_attr_getstacksize(&attr, &context_stack_);
+      pthread_attr_destroy(&attr);
+      return make_generated_context({}, {});
+    };
+    return p;
+  }
+
+  std::filesystem::path home_;
+  std::size_t context_stack_ = 0;
+};
+
+TEST_F(StartDesktopAppTest, RegistersInOrderBuildsAndRuns) {
+  RecordingBuilder builder;
+  EXPECT_EQ(start_desktop_app(builder, parts()), 0);
+  EXPECT_THAT(builder.steps,
+              ElementsAre("service notification", "manage", "handler", "setup", "build"));
+  EXPECT_GE(context_stack_, kContextThreadStackBytes);
+  EXPECT_EQ(builder.built_with, "Quorvane");
+  ASSERT_EQ(builder.created.size(), 1u);
+  EXPECT_EQ(builder.created[0].label, "main");
+
+  ASSERT_NE(builder.state, nullptr);
+  EXPECT_EQ(builder.state->automatic_sign_in_path,
+            home_ / "AppData" / "Roaming" / "io.quorvane.app" / "automatic-sign-in");
+  EXPECT_FALSE(builder.state->automatic_sign_in);
+
+  std::optional<commands::CommandAnswer> answer;
+  commands::Responder responder([&](commands::CommandAnswer a) { answer = std::move(a); });
+  EXPECT_FALSE(builder.handler("no_such_command", Json::object(), std::move(responder)));
+  EXPECT_TRUE(responder.pending());  // left to the bridge to refuse
+  EXPECT_TRUE(builder.handler("desktop_config", Json::object(), std::move(responder)));
+  ASSERT_TRUE(answer && answer->has_value());
+  EXPECT_TRUE((*answer)->contains("apiBaseUrl"));
+}
+
+TEST_F(StartDesktopAppTest, AFailedBuildIsReportedAndEndsAbnormally) {
+  RecordingBuilder builder;
+  builder.build_error = "the web view could not be created";
+  testing::internal::CaptureStderr();
+  const int status = start_desktop_app(builder, parts());
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(status, 0);
+  EXPECT_THAT(err, HasSubstr("Quorvane failed to start: the web view could not be created\n"));
+}
+
+TEST(RunOnThreadWithStackTest, RunsAndJoins) {
+  int ran = 0;
+  EXPECT_TRUE(run_on_thread_with_stack(kContextThreadStackBytes, [&] { ++ran; }));
+  EXPECT_EQ(ran, 1);
+  // A stack the system refuses is reported, not run.
+  EXPECT_FALSE(run_on_thread_with_stack(1, [&] { ++ran; }));
+  EXPECT_EQ(ran, 1);
+}
+
+}  // namespace
+}  // namespace quorvane::window
