@@ -7,7 +7,7 @@ import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { appBinary, skipWithoutDriver, startSession } from './harness.mjs';
-import { makeTemporaryHome, startPrivateKeyring } from './keyring.mjs';
+import { startPrivateKeyring } from './keyring.mjs';
 import { startStandInService } from './service.mjs';
 
 const HERE = dirname(fileURLToPath(import.meta.url));
@@ -23,7 +23,7 @@ function missingTool() {
   const noDriver = skipWithoutDriver();
   if (noDriver) return noDriver;
   if (!existsSync(appBinary())) return `the app is not built (${appBinary()})`;
-  for (const tool of ['dbus-run-session', 'gnome-keyring-daemon', 'secret-tool']) {
+  for (const tool of ['dbus-run-session', 'gnome-keyring-daemon', 'gdbus', 'secret-tool']) {
     try {
       execFileSync('sh', ['-c', `command -v ${tool}`], { stdio: 'ignore' });
     } catch {
@@ -34,23 +34,21 @@ function missingTool() {
 }
 const SKIP = missingTool();
 
-// A private world for one app: temporary HOME, keyring session, stand-in service and the app.
+// A private world for one app: keyring session with its temporary HOME, stand-in service, the app.
 async function startWorld() {
-  const home = makeTemporaryHome();
-  const world = { home: home.home, close: [] };
-  world.close.push(() => home.remove());
+  const world = { close: [] };
   try {
-    const keyring = await startPrivateKeyring(home.env);
+    const keyring = await startPrivateKeyring();
     world.close.push(() => keyring.stop());
     const service = await startStandInService();
     world.close.push(() => service.close());
     const app = await openApp({
       ...keyring.env,
       ...service.appEnv(),
-      E2E_BROWSER_LOG: join(home.home, 'browser.log'),
+      E2E_BROWSER_LOG: join(keyring.home, 'browser.log'),
     });
     world.close.push(() => app.close());
-    Object.assign(world, { keyring, service, app });
+    Object.assign(world, { home: keyring.home, keyring, service, app });
     return world;
   } catch (error) {
     await stopWorld(world);
@@ -107,10 +105,6 @@ function assertOnlyAllowedHeaders(request) {
   const unexpected = Object.keys(request.headers).filter((h) => !ALLOWED_HEADERS.includes(h) && !TRANSPORT_HEADERS.includes(h));
   assert.deepEqual(unexpected, [], `headers beyond the allowed ones reached the service`);
 }
-
-// Waiting for the shell's Secret Service credential store: until it lands every sign-in answers
-// "credential_access_denied".
-const PENDING_SIGN_IN = 'the shell has no Secret Service credential store yet: every sign-in answers credential_access_denied';
 
 describe('the command bridge against the stand-in service', { skip: SKIP ?? false, timeout: 240_000 }, () => {
   let world;
@@ -171,7 +165,7 @@ describe('the command bridge against the stand-in service', { skip: SKIP ?? fals
   });
 });
 
-describe('browser sign-in, refresh and sign-out', { skip: SKIP ?? PENDING_SIGN_IN, timeout: 240_000 }, () => {
+describe('browser sign-in, refresh and sign-out', { skip: SKIP ?? false, timeout: 240_000 }, () => {
   let world;
   before(async () => {
     world = await startWorld();
@@ -248,7 +242,7 @@ describe('browser sign-in, refresh and sign-out', { skip: SKIP ?? PENDING_SIGN_I
 });
 
 // The page's own flows, driven through its controls.
-describe('the page signed in and out', { skip: SKIP ?? PENDING_SIGN_IN, timeout: 240_000 }, () => {
+describe('the page signed in and out', { skip: SKIP ?? false, timeout: 240_000 }, () => {
   let world;
   before(async () => {
     world = await startWorld();
