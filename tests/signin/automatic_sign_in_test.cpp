@@ -93,7 +93,9 @@ TEST_P(RestoreTest, AnswersAndRecordsTheOutcome) {
   EXPECT_EQ(world.saved().has_value(), c.saved_afterwards);
   EXPECT_EQ(world.state.restore_state.restore_attempted, c.automatic);
   EXPECT_EQ(world.state.restore_state.restore_succeeded, c.restored);
-  if (!c.automatic) EXPECT_EQ(world.store->calls(), 0);
+  if (!c.automatic) {
+    EXPECT_EQ(world.store->calls(), 0);
+  }
 
   // A second call answers from the record without another attempt.
   const int calls = world.store->calls();

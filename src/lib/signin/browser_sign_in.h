@@ -13,7 +13,7 @@ namespace quorvane::signin {
 
 struct BrowserSignInOptions {
   // Production runs with the defaults (180 s for the browser to come back).
-  oauth::ListenerLimits listener;
+  oauth::ListenerLimits listener = {};
 };
 
 // On success the new sign-in is saved in the credential store and its access token cached.

@@ -16,7 +16,7 @@ commands::CommandAnswer set_automatic_sign_in(shell::AppState& state, bool enabl
 
 // What tests may change; the overloads above run with the defaults.
 struct SignInCommandOptions {
-  BrowserSignInOptions browser;
+  BrowserSignInOptions browser = {};
   // Where sign-out reports a flag file it could not write; nullptr means standard error.
   std::ostream* standard_error = nullptr;
 };
