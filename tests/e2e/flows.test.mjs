@@ -298,6 +298,14 @@ describe('the page signed in and out', { skip: SKIP ?? false, timeout: 240_000 }
     await page.click('Mark all read');
     await page.waitFor('the badge to go', 'return !document.querySelector(".notification-count");');
     assert.equal((await world.service.control('state')).unreadNotifications, 0);
+    // Every call the page made went through its request client and the proxy.
+    const calls = (await world.service.requests()).filter((r) => r.path.startsWith('/v1/'));
+    assert.ok(calls.some((r) => r.method === 'POST' && r.path === '/v1/notifications/read-all'));
+    for (const call of calls) {
+      assert.match(call.headers.authorization ?? '', /^Bearer \S+$/, call.path);
+      assert.equal(call.headers['x-quorvane-request'], '1', call.path);
+      assertOnlyAllowedHeaders(call);
+    }
   });
 
   test('settings save the e-mail notification preferences', async () => {
