@@ -1,4 +1,6 @@
 // The process entry: the GTK backend, the platform services, then the start-up sequence.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -17,5 +19,9 @@ int main(int argc, char** argv) {
   parts.build_context = quorvane::window::build_generated_context;
   parts.services.credential_store = std::make_shared<quorvane::platform::SecretServiceStore>();
   parts.services.browser_launcher = std::make_shared<quorvane::shell::XdgOpenLauncher>();
-  return quorvane::window::start_desktop_app(*builder, std::move(parts));
+  const int status = quorvane::window::start_desktop_app(*builder, std::move(parts));
+  // Nothing is torn down at exit: tasks still in flight on the run time's threads must not meet
+  // destructors of the objects they use.
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
