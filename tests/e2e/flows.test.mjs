@@ -2,7 +2,7 @@
 // against the stand-in service, with its saved sign-in in a private keyring under a temporary HOME.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
@@ -46,6 +46,7 @@ async function startWorld() {
       ...keyring.env,
       ...service.appEnv(),
       E2E_BROWSER_LOG: join(keyring.home, 'browser.log'),
+      E2E_BROWSER_FAIL_FILE: join(keyring.home, 'no-browser'),
     });
     world.close.push(() => app.close());
     Object.assign(world, { home: keyring.home, keyring, service, app });
@@ -227,6 +228,18 @@ describe('browser sign-in, refresh and sign-out', { skip: SKIP ?? false, timeout
     await service.control('consent', { consent: 'refuse' });
     assert.deepEqual(await app.invoke('sign_in_browser'), { error: 'Sign-in was cancelled.' });
     await service.control('consent', { consent: 'approve' });
+    assert.equal(await keyring.lookup(SAVED_SIGN_IN), saved);
+  });
+
+  test('a browser that cannot be opened fails the sign-in and keeps the saved one', async () => {
+    const { app, keyring, home } = world;
+    const saved = await keyring.lookup(SAVED_SIGN_IN);
+    writeFileSync(join(home, 'no-browser'), '');
+    try {
+      assert.deepEqual(await app.invoke('sign_in_browser'), { error: 'The browser could not be opened.' });
+    } finally {
+      rmSync(join(home, 'no-browser'));
+    }
     assert.equal(await keyring.lookup(SAVED_SIGN_IN), saved);
   });
 
