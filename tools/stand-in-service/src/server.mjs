@@ -5,7 +5,15 @@ import { createIdentityProvider, KNOWN_CLIENT_ID } from './oauth.mjs';
 
 // One loopback server that plays both outside parties of the desktop client: the identity
 // provider (/oauth/...) and the service API (/v1/...), plus a control surface for tests
-// (/__control/...).
+// (/__control/..., answered to loopback peers only and never logged):
+//   GET|DELETE requests      the log of every other request: method, path, headers
+//   POST fail                {method?, path, prefix?, status, body?, times?, delayMs?}: answer
+//                            matching requests with that status and JSON body; DELETE fail clears
+//   GET|POST consent         {consent: "approve" | "refuse"} for the next authorize requests
+//   GET|POST token-lifetime  {seconds}: lifetime of the access tokens issued from now on
+//   GET tokens               active token counts, grants, revocations and authorize requests
+//   GET state                client id, workspace id, preferences and the unread count
+//   POST reset               the seed workspace again, every token and setting forgotten
 
 const MAX_LOGGED_REQUESTS = 1000;
 
