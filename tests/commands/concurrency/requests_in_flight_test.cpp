@@ -13,6 +13,9 @@
 #include "core/base64.h"
 #include "loopback_http_server.h"
 
+// The test server's library is not built for ThreadSanitizer, so its own locking is invisible.
+extern "C" const char* __tsan_default_suppressions() { return "race:libcpp-httplib.so\n"; }
+
 namespace quorvane::commands {
 namespace {
 
