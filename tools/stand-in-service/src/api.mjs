@@ -437,8 +437,9 @@ export function createServiceApi({ nowMs, checkAccessToken }) {
     }],
 
     ['GET', /^\/v1\/companies$/, (m, q) => {
+      // The screen's two lists: active companies, or with archived=true the archived ones.
       const archived = q.get('archived') === 'true';
-      return [200, { companies: ws.companies.filter((c) => archived || c.archivedAt === null), canManage: ws.canManage }];
+      return [200, { companies: ws.companies.filter((c) => (c.archivedAt !== null) === archived), canManage: ws.canManage }];
     }],
     ['POST', /^\/v1\/companies$/, (m, q, body) => {
       const name = requireName(requireObject(body).name, 'company name');

@@ -99,9 +99,9 @@ describe('workspace changes made by the page', () => {
     const archived = await api(ctx.base, token, `/v1/companies/${id}/archive`, { method: 'POST' });
     expect(archived.json.company.archivedAt).toEqual(expect.any(String));
     const active = (await api(ctx.base, token, '/v1/companies')).json.companies.map((c) => c.name);
-    const all = (await api(ctx.base, token, '/v1/companies?archived=true')).json.companies.map((c) => c.name);
+    const archivedList = (await api(ctx.base, token, '/v1/companies?archived=true')).json.companies.map((c) => c.name);
     expect(active).not.toContain('Quill Maps Ltd');
-    expect(all).toContain('Quill Maps Ltd');
+    expect(archivedList).toEqual(['Cobalt Health', 'Quill Maps Ltd']);
     await api(ctx.base, token, `/v1/companies/${id}/restore`, { method: 'POST' });
     expect((await api(ctx.base, token, `/v1/companies/${id}`)).json.company.archivedAt).toBeNull();
   });

@@ -160,7 +160,7 @@ beforeAll(async () => {
     expect(res.status, path).toBe(200);
     return res.json;
   };
-  const companies = (await get('/v1/companies?archived=true')).companies;
+  const companies = [...(await get('/v1/companies')).companies, ...(await get('/v1/companies?archived=true')).companies];
   const northwind = companies.find((c) => c.name === 'Northwind Analytics');
   const changes = (await get('/v1/changes?limit=100')).changes;
   const monitors = (await get('/v1/monitoring/actions')).pages;
