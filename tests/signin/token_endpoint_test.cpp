@@ -244,6 +244,18 @@ TEST(ParseTokenResponse, Table) {
        {},
        kNow,
        {}},
+      {"access_token with U+0085",
+       R"({"access_token":"a\u0085b","expires_in":1})",
+       false,
+       {},
+       kNow,
+       {}},
+      {"access_token with U+2028",
+       R"({"access_token":"a\u2028b","expires_in":1})",
+       false,
+       {},
+       kNow,
+       {}},
       {"access_token with U+0001",
        R"({"access_token":"a\u0001","expires_in":1})",
        false,
@@ -392,13 +404,24 @@ TEST(TokenAnswers, RefreshRefusalsUseTheirOwnDefault) {
 }
 
 TEST(TokenAnswers, BytesThatAreNotUtf8AreReplaced) {
+  // Each maximal ill-formed subpart becomes one U+FFFD.
+  const std::pair<std::string, std::string> cases[] = {
+      {"a\xFF", "a\xEF\xBF\xBD"},
+      {"a\xE2\x80", "a\xEF\xBF\xBD"},                              // a sequence cut short
+      {"a\xC0\xAF", "a\xEF\xBF\xBD\xEF\xBF\xBD"},                  // an overlong form
+      {"a\xED\xA0\x80", "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
+      {"a\xF0\x9F\x98\x80", "a\xF0\x9F\x98\x80"},                  // valid text stays
+  };
   FakeIdentityProvider provider;
-  provider.answer_token(200,
-                        "{\"access_token\":\"a\xFF\",\"expires_in\":1,\"refresh_token\":\"r\"}");
   const auto client = token_client();
-  const auto result = exchange_code(client, *provider.config(), "u", "c", "v", kNow);
-  ASSERT_TRUE(result.has_value());
-  EXPECT_EQ(result->access_token, "a\xEF\xBF\xBD");
+  for (const auto& [raw, read] : cases) {
+    SCOPED_TRACE(read);
+    provider.answer_token(
+        200, "{\"access_token\":\"" + raw + "\",\"expires_in\":1,\"refresh_token\":\"r\"}");
+    const auto result = exchange_code(client, *provider.config(), "u", "c", "v", kNow);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->access_token, read);
+  }
 }
 
 TEST(TokenAnswers, RevocationStatusTable) {
