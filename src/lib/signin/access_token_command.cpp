@@ -1,7 +1,5 @@
 #include "signin/access_token_command.h"
 
-#include <exception>
-
 #include "signin/sign_in_error.h"
 #include "signin/token_cache.h"
 #include "signin/token_endpoint.h"
@@ -33,16 +31,11 @@ std::optional<commands::CommandAnswer> access_token_without_refresh(shell::AppSt
 std::function<commands::CommandAnswer()> refresh_access_token_task(shell::AppState& state) {
   return [cache = state.token_cache, http_agent = state.http_agent, config = state.oauth_config,
           store = state.credential_store]() -> commands::CommandAnswer {
-    try {
-      if (!cache || !http_agent || !config) return commands::CommandAnswer(Json(nullptr));
-      auto token = valid_access_token(*cache, *http_agent, *config, store);
-      if (!token) return error_answer(token.error());
-      if (!*token) return commands::CommandAnswer(Json(nullptr));
-      return commands::CommandAnswer(Json(std::move(**token)));
-    } catch (const std::exception&) {
-      // The job could not deliver a result (memory, a lock that could not be taken).
-      return error_answer(SignInError::RefreshFailed);
-    }
+    if (!cache || !http_agent || !config) return commands::CommandAnswer(Json(nullptr));
+    auto token = valid_access_token(*cache, *http_agent, *config, store);
+    if (!token) return error_answer(token.error());
+    if (!*token) return commands::CommandAnswer(Json(nullptr));
+    return commands::CommandAnswer(Json(std::move(**token)));
   };
 }
 
