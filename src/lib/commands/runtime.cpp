@@ -78,6 +78,11 @@ std::size_t Runtime::blocking_threads() const {
   return blocking_alive_;
 }
 
+std::size_t Runtime::idle_blocking_threads() const {
+  std::lock_guard lock(mutex_);
+  return blocking_idle_;
+}
+
 void Runtime::finish_one() {
   if (--outstanding_ == 0) all_done_.notify_all();
 }

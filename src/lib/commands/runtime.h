@@ -61,8 +61,10 @@ class Runtime {
     });
   }
 
-  // Threads of the blocking pool alive right now (for tests and figures).
+  // Threads of the blocking pool alive right now, and how many of them wait for work (for tests
+  // and figures).
   [[nodiscard]] std::size_t blocking_threads() const;
+  [[nodiscard]] std::size_t idle_blocking_threads() const;
 
  private:
   void worker_loop();

@@ -61,15 +61,19 @@ TEST(Runtime, AJobThatThrowsContinuesWithoutAResult) {
 }
 
 TEST(Runtime, ReusesIdleBlockingThreadsAndLetsThemEnd) {
-  Runtime runtime(RuntimeSettings{.workers = 1, .blocking_keep_alive = 100ms});
+  const auto wait_until = [](auto condition) {
+    for (int i = 0; i < 1000 && !condition(); ++i) std::this_thread::sleep_for(10ms);
+    return condition();
+  };
+  Runtime runtime(RuntimeSettings{.workers = 1, .blocking_keep_alive = 1000ms});
   for (int i = 0; i < 5; ++i) {
     std::promise<void> done;
     runtime.spawn_blocking([&] { done.set_value(); });
     done.get_future().get();
+    ASSERT_TRUE(wait_until([&] { return runtime.idle_blocking_threads() == 1; }));
   }
-  EXPECT_LE(runtime.blocking_threads(), 2u);
-  for (int i = 0; i < 100 && runtime.blocking_threads() > 0; ++i) std::this_thread::sleep_for(20ms);
-  EXPECT_EQ(runtime.blocking_threads(), 0u);
+  EXPECT_EQ(runtime.blocking_threads(), 1u);  // one thread served all five
+  EXPECT_TRUE(wait_until([&] { return runtime.blocking_threads() == 0; }));
   std::promise<void> again;  // a pool that shrank to nothing starts a thread again
   runtime.spawn_blocking([&] { again.set_value(); });
   EXPECT_EQ(again.get_future().wait_for(10s), std::future_status::ready);
