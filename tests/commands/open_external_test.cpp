@@ -1,7 +1,9 @@
 #include "commands/open_external.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -120,6 +122,20 @@ TEST_F(XdgOpenLauncherTest, HandsTheUrlOverAsOneArgumentAndSucceedsOnExitZero) {
   EXPECT_TRUE(shell::XdgOpenLauncher().open(url));
   EXPECT_EQ(args(), url + "\n");
   EXPECT_FALSE(fs::exists("pwned"));
+}
+
+TEST_F(XdgOpenLauncherTest, PassesOnNoDescriptorButTheStandardStreams) {
+  const int inheritable = ::open((dir_ / "held").c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(inheritable, 3);
+  const fs::path script = dir_ / "xdg-open";
+  std::ofstream(script) << "#!/bin/sh\n"
+                        << "if [ -e /proc/$$/fd/" << inheritable << " ]; then echo leaked; else "
+                        << "echo closed; fi > '" << (dir_ / "args").string() << "'\n";
+  fs::permissions(script, fs::perms::owner_all);
+  ::setenv("PATH", (dir_.string() + ":" + old_path_).c_str(), 1);
+  EXPECT_TRUE(shell::XdgOpenLauncher().open("https://example.com/"));
+  ::close(inheritable);
+  EXPECT_EQ(args(), "closed\n");
 }
 
 TEST_F(XdgOpenLauncherTest, FailsWhenXdgOpenFailsOrIsMissing) {

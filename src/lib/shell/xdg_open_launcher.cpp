@@ -16,8 +16,20 @@ bool XdgOpenLauncher::open(const std::string& url) {
   std::string program = "xdg-open";
   std::string argument = url;
   char* argv[] = {program.data(), argument.data(), nullptr};
+
+  // The browser that xdg-open starts may outlive us: it must not hold on to our sockets and
+  // files (a loopback listener's port, say), so nothing but the standard streams is passed on.
+  posix_spawn_file_actions_t actions;
+  if (::posix_spawn_file_actions_init(&actions) != 0) return false;
+  if (::posix_spawn_file_actions_addclosefrom_np(&actions, 3) != 0) {
+    ::posix_spawn_file_actions_destroy(&actions);
+    return false;
+  }
   pid_t pid = 0;
-  if (::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+  const int spawned = ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  ::posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
+
   int status = 0;
   pid_t waited = 0;
   do {
