@@ -17,6 +17,7 @@
 #include <string>
 
 #include "commands/api_request.h"
+#include "core/base64.h"
 
 namespace {
 
@@ -112,8 +113,20 @@ void BM_BareCurl(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
+// The floor plus the encoding that every answer needs: what is left between this and the proxy
+// is the proxy's own work.
+void BM_BareCurlThenBase64(benchmark::State& state) {
+  const std::string url = body_url(state.range(0));
+  for (auto _ : state) {
+    auto text = quorvane::base64::encode(bare_curl_get(url));
+    benchmark::DoNotOptimize(text);
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
 BENCHMARK(BM_PerformApiRequest)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->UseRealTime();
 BENCHMARK(BM_BareCurl)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->UseRealTime();
+BENCHMARK(BM_BareCurlThenBase64)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->UseRealTime();
 
 long status_kib(const char* key) {
   std::ifstream in("/proc/self/status");
@@ -154,14 +167,22 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void print_ratios() const {
     std::printf(
-        "\nperform_api_request / bare libcurl (real time; target within 1.1x for 1 KiB "
-        "and 1 MiB):\n");
+        "\nperform_api_request against bare libcurl (real time; target within 1.1x for 1 KiB and "
+        "1 MiB), and against bare libcurl followed by the Base64 encoding:\n");
     for (long size : kSizes) {
-      const auto proxied =
-          seconds_.find("BM_PerformApiRequest/" + std::to_string(size) + "/real_time");
-      const auto bare = seconds_.find("BM_BareCurl/" + std::to_string(size) + "/real_time");
-      if (proxied == seconds_.end() || bare == seconds_.end()) continue;
-      std::printf("  %9ld bytes: %.2fx\n", size, proxied->second / bare->second);
+      const auto time = [&](const char* name) {
+        // With repetitions the median stands for the run.
+        const std::string key = std::string(name) + "/" + std::to_string(size) + "/real_time";
+        auto it = seconds_.find(key + "_median");
+        if (it == seconds_.end()) it = seconds_.find(key);
+        return it == seconds_.end() ? 0.0 : it->second;
+      };
+      const double proxied = time("BM_PerformApiRequest");
+      const double bare = time("BM_BareCurl");
+      const double encoded = time("BM_BareCurlThenBase64");
+      if (proxied == 0 || bare == 0 || encoded == 0) continue;
+      std::printf("  %9ld bytes: %.2fx bare, %.2fx bare + Base64\n", size, proxied / bare,
+                  proxied / encoded);
     }
   }
 
@@ -183,6 +204,12 @@ int main(int argc, char** argv) {
   print_peak_memory("bare libcurl (for reference)", kBig,
                     [] { return bare_curl_get(body_url(kBig)); });
   std::printf("\n");
+
+  // One large answer first, in this process and in the server: glibc raises its mmap threshold
+  // after freeing a large block, so without this whichever variant ran after the first 32 MiB
+  // answer would allocate its buffers more cheaply than the one that ran before it.
+  (void)proxied_get(kBig);
+  (void)bare_curl_get(body_url(kBig));
 
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
