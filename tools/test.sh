@@ -40,6 +40,19 @@ stage "thread sanitizer build" build_shell build-tsan -DQUORVANE_SANITIZE=thread
   -DQUORVANE_BUILD_APP=OFF -DQUORVANE_BUILD_BENCHMARKS=OFF
 stage "concurrency tests under TSan" env TSAN_OPTIONS=halt_on_error=1 \
   ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 -L concurrency
+fuzz_smoke() {  # every fuzz target builds and survives a short run
+  build_shell build-fuzz -DQUORVANE_FUZZ=ON -DCMAKE_C_COMPILER=clang-16 \
+    -DCMAKE_CXX_COMPILER=clang++-16 -DQUORVANE_BUILD_APP=OFF -DQUORVANE_BUILD_TESTS=OFF \
+    -DQUORVANE_BUILD_BENCHMARKS=OFF || return 1
+  local target
+  for target in build-fuzz/fuzz/fuzz_*; do
+    [ -x "$target" ] || continue
+    "$target" -max_total_time=3 -print_final_stats=0 >"build-fuzz/$(basename "$target").log" 2>&1 ||
+      { echo "fuzz target $target failed:"; tail -n 30 "build-fuzz/$(basename "$target").log"; return 1; }
+    echo "fuzz target $(basename "$target"): ok"
+  done
+}
+stage "fuzz targets" fuzz_smoke
 if [ -f tests/e2e/run.sh ]; then
   stage "end-to-end tests" bash tests/e2e/run.sh build/quorvane-desktop
 fi

@@ -32,8 +32,8 @@ struct AppState {
   std::filesystem::path automatic_sign_in_path;
 
   std::mutex restore_state_mutex;  // short lock
-  RestoreState restore_state;  // guarded by restore_state_mutex
-  std::mutex sign_in_lock;  // tried, never waited for
+  RestoreState restore_state;      // guarded by restore_state_mutex
+  std::mutex sign_in_lock;         // tried, never waited for
   std::mutex credential_store_lock;
 
   std::atomic<bool> automatic_sign_in{false};
