@@ -1,11 +1,23 @@
 import { act, screen } from "@testing-library/react";
 import type { Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { SENT_IDS_KEY } from "../lib/analytics";
 import { removeLinkHandlerForTests } from "../lib/links";
 import { settle } from "../test/deferred";
 import { fakeInvoke } from "../test/fakeShell";
 import { start } from "./start";
+
+const render = vi.hoisted(() => ({ fault: false }));
+
+vi.mock("./DesktopApp", async (importOriginal) => {
+  const actual = await importOriginal<typeof import("./DesktopApp")>();
+  return {
+    DesktopApp: (props: Parameters<typeof actual.DesktopApp>[0]) => {
+      if (render.fault) throw new Error("render fault");
+      return <actual.DesktopApp {...props} />;
+    },
+  };
+});
 
 const CONFIG = {
   apiBaseUrl: null,
@@ -26,6 +38,7 @@ describe("start", () => {
   });
 
   afterEach(() => {
+    render.fault = false;
     act(() => root?.unmount());
     root = null;
     removeLinkHandlerForTests();
@@ -63,6 +76,16 @@ describe("start", () => {
     expect(screen.getByText("The API address is not configured for this desktop build.")).toBeTruthy();
     expect(JSON.parse(window.sessionStorage.getItem(SENT_IDS_KEY)!)).toEqual(["desktop_session_started"]);
     expect(invoke.mock.calls.map(([command]) => command)).toEqual(["desktop_config"]);
+  });
+
+  it("shows the start panel when the first render fails", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    render.fault = true;
+    fakeInvoke({ desktop_config: () => CONFIG });
+    await run();
+    expect(screen.getByText("Quorvane Desktop could not start.")).toBeTruthy();
+    expect(screen.getByAltText("Quorvane")).toBeTruthy();
+    expect(screen.queryByRole("button")).toBeNull();
   });
 
   it("fails with Missing #root when the document has no root", async () => {

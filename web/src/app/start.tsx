@@ -20,17 +20,6 @@ export function StartFailure({ text }: { text: string }) {
   );
 }
 
-function ViewFault({ retry }: { retry: () => void }) {
-  return (
-    <AuthPanel logoUrl={logoLightUrl}>
-      <p>This view could not be shown.</p>
-      <button type="button" className="quiet-button" onClick={retry}>
-        Try again
-      </button>
-    </AuthPanel>
-  );
-}
-
 function addFavicon(): void {
   const link = document.createElement("link");
   link.rel = "icon";
@@ -60,8 +49,10 @@ export async function start(): Promise<Root> {
       outcome: "started",
       platform: "desktop",
     });
+    // A fault while rendering never reaches the catch below; without the boundary
+    // the window would go empty, so it shows the same start panel.
     root.render(
-      <ErrorBoundary fallback={(retry) => <ViewFault retry={retry} />}>
+      <ErrorBoundary fallback={() => <StartFailure text={START_FAILED} />}>
         <DesktopApp config={config} />
       </ErrorBoundary>,
     );
