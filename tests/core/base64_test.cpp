@@ -27,6 +27,24 @@ TEST(Base64Encode, StandardAndUrlSafe) {
   }
 }
 
+// Every length across the short-string boundary and past the block loop: the output has exactly
+// its computed length, and the URL-safe form is the standard one with the two letters swapped
+// and the padding left off.
+TEST(Base64Encode, LengthsAndAlphabetsAgree) {
+  std::string bytes;
+  for (int i = 0; i < 200; ++i) bytes += static_cast<char>(i * 151 + 3);
+  for (std::size_t n = 0; n <= bytes.size(); ++n) {
+    const auto part = bytes.substr(0, n);
+    const std::string standard = encode(part);
+    ASSERT_EQ(standard.size(), (n + 2) / 3 * 4) << n;
+    std::string url = standard;
+    for (char& c : url) c = c == '+' ? '-' : c == '/' ? '_' : c;
+    url.erase(url.find_last_not_of('=') + 1);
+    EXPECT_EQ(encode_url_unpadded(part), url) << n;
+    EXPECT_EQ(decode_strict(standard), part) << n;
+  }
+}
+
 TEST(Base64DecodeStrict, AcceptsCanonicalText) {
   struct Case {
     std::string text;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace quorvane::base64 {
 namespace {
@@ -11,33 +12,59 @@ constexpr std::string_view kStandard =
 constexpr std::string_view kUrlSafe =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
-std::string encode_with(std::string_view bytes, std::string_view alphabet, bool pad) {
+// Every 12-bit group as its two characters: one lookup per 12 bits instead of one append per
+// character. 8 KiB per alphabet.
+using PairTable = std::array<std::array<char, 2>, 4096>;
+
+constexpr PairTable make_pair_table(std::string_view alphabet) {
+  PairTable table{};
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    table[i] = {alphabet[i >> 6], alphabet[i & 63]};
+  }
+  return table;
+}
+constexpr PairTable kStandardPairs = make_pair_table(kStandard);
+constexpr PairTable kUrlSafePairs = make_pair_table(kUrlSafe);
+
+std::size_t encoded_size(std::size_t n, bool pad) {
+  return pad ? (n + 2) / 3 * 4 : n / 3 * 4 + (n % 3 == 0 ? 0 : n % 3 + 1);
+}
+
+std::string encode_with(std::string_view bytes, std::string_view alphabet, const PairTable& pairs,
+                        bool pad) {
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
   std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  std::size_t i = 0;
-  const auto at = [&](std::size_t k) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[k]));
-  };
-  for (; i + 3 <= bytes.size(); i += 3) {
-    const std::uint32_t v = at(i) << 16 | at(i + 1) << 8 | at(i + 2);
-    out += alphabet[v >> 18 & 63];
-    out += alphabet[v >> 12 & 63];
-    out += alphabet[v >> 6 & 63];
-    out += alphabet[v & 63];
-  }
-  const std::size_t rest = bytes.size() - i;
-  if (rest == 1) {
-    const std::uint32_t v = at(i) << 16;
-    out += alphabet[v >> 18 & 63];
-    out += alphabet[v >> 12 & 63];
-    if (pad) out += "==";
-  } else if (rest == 2) {
-    const std::uint32_t v = at(i) << 16 | at(i + 1) << 8;
-    out += alphabet[v >> 18 & 63];
-    out += alphabet[v >> 12 & 63];
-    out += alphabet[v >> 6 & 63];
-    if (pad) out += '=';
-  }
+  // Written in place: no zero fill first and no capacity check per character.
+  out.resize_and_overwrite(encoded_size(n, pad), [&](char* dst, std::size_t) {
+    char* o = dst;
+    std::size_t i = 0;
+    for (; i + 3 <= n; i += 3) {
+      const std::uint32_t v =
+          std::uint32_t{in[i]} << 16 | std::uint32_t{in[i + 1]} << 8 | in[i + 2];
+      std::memcpy(o, pairs[v >> 12].data(), 2);
+      std::memcpy(o + 2, pairs[v & 0xFFF].data(), 2);
+      o += 4;
+    }
+    const std::size_t rest = n - i;
+    if (rest == 1) {
+      const std::uint32_t v = std::uint32_t{in[i]} << 16;
+      *o++ = alphabet[v >> 18 & 63];
+      *o++ = alphabet[v >> 12 & 63];
+      if (pad) {
+        *o++ = '=';
+        *o++ = '=';
+      }
+    } else if (rest == 2) {
+      const std::uint32_t v = std::uint32_t{in[i]} << 16 | std::uint32_t{in[i + 1]} << 8;
+      *o++ = alphabet[v >> 18 & 63];
+      *o++ = alphabet[v >> 12 & 63];
+      *o++ = alphabet[v >> 6 & 63];
+      if (pad) *o++ = '=';
+    }
+    // What was written, not the size given: g++ 12 passes the capacity there.
+    return static_cast<std::size_t>(o - dst);
+  });
   return out;
 }
 
@@ -53,10 +80,12 @@ constexpr auto kDecode = make_decode_table();
 
 }  // namespace
 
-std::string encode(std::string_view bytes) { return encode_with(bytes, kStandard, true); }
+std::string encode(std::string_view bytes) {
+  return encode_with(bytes, kStandard, kStandardPairs, true);
+}
 
 std::string encode_url_unpadded(std::string_view bytes) {
-  return encode_with(bytes, kUrlSafe, false);
+  return encode_with(bytes, kUrlSafe, kUrlSafePairs, false);
 }
 
 std::optional<std::string> decode_strict(std::string_view text) {
