@@ -60,6 +60,9 @@ class PendingReply {
   static gboolean deliver(gpointer data) {
     std::unique_ptr<PendingReply> self(static_cast<PendingReply*>(data));
     JSCValue* value = jsc_value_new_string(self->context_, self->text_.c_str());
+    // The script value holds its own copy: give ours back before WebKit serialises the value
+    // for the web process, so a large answer is not held three times at once.
+    std::string().swap(self->text_);
     webkit_script_message_reply_return_value(self->reply_, value);
     g_object_unref(value);
     return G_SOURCE_REMOVE;

@@ -232,5 +232,37 @@ TEST_F(BridgeTest, PathHelpers) {
   EXPECT_THAT(call(R"({"cmd":"plugin:path|join","args":{"paths":"x"}})"), StartsWith(R"({"err")"));
 }
 
+// Object answers are written member by member; every answer must read exactly as the plain JSON
+// writer would have written it, whatever its strings hold.
+TEST(EncodeAnswerTest, WritesWhatTheJsonWriterWrites) {
+  const std::string long_plain(70000, 'A');
+  const Json answers[] = {
+      Json::object(),
+      Json{{"status", 200},
+           {"contentType", "application/json; charset=utf-8"},
+           {"bodyBase64", "eyJhIjoxfQ=="},
+           {"workspaceId", nullptr}},
+      Json{{"bodyBase64", long_plain}, {"n", 12345678901234567}, {"x", -2.5}},
+      Json{{"quote", "say \"hi\""}, {"backslash", "a\\b"}, {"tab", "a\tb"}},
+      Json{{"control", std::string("a\x01") + "b"}, {"del", "a\x7f"}, {"empty", ""}},
+      Json{{"utf8", "caf\xc3\xa9"},
+           {"broken",
+            "a\xff"
+            "b"},
+           {"late", long_plain + "\""}},
+      Json{{"ke\"y", 1}, {"nested", Json{{"a", Json::array({1, "two", nullptr})}}}},
+      Json::array({1, 2}),
+      Json("text"),
+      Json(nullptr),
+      Json(7),
+  };
+  for (const auto& answer : answers) {
+    const auto expected = Json{{"ok", answer}}.dump(-1, ' ', false, Json::error_handler_t::replace);
+    EXPECT_EQ(encode_answer(answer), expected) << expected.substr(0, 200);
+  }
+  EXPECT_EQ(encode_answer(std::unexpected(std::string("The link could not be opened."))),
+            R"({"err":"The link could not be opened."})");
+}
+
 }  // namespace
 }  // namespace quorvane::window

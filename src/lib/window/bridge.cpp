@@ -1,5 +1,8 @@
 #include "window/bridge.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "commands/dispatcher.h"
 #include "window/app_origin.h"
 
@@ -66,11 +69,83 @@ constexpr std::string_view kScript = R"js((() => {
 })();
 )js";
 
+std::string dump_text(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Text that JSON writes exactly as it stands between quotes: printable ASCII without '"' or '\\'.
+// Checked in blocks without an early exit so that the compiler can vectorise the scan of a
+// large body.
+bool is_plain_json_text(std::string_view text) {
+  const auto bad = [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 || b > 0x7e || c == '"' || c == '\\';
+  };
+  constexpr std::size_t kBlock = 64;
+  std::size_t i = 0;
+  for (; i + kBlock <= text.size(); i += kBlock) {
+    bool any = false;
+    for (std::size_t k = 0; k < kBlock; ++k) any |= bad(text[i + k]);
+    if (any) return false;
+  }
+  for (; i < text.size(); ++i) {
+    if (bad(text[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-std::string encode_answer(const commands::CommandAnswer& answer) {
-  const Json wrapped = answer ? Json{{"ok", *answer}} : Json{{"err", answer.error()}};
-  return wrapped.dump(-1, ' ', false, Json::error_handler_t::replace);
+std::string encode_answer(commands::CommandAnswer answer) {
+  if (!answer) return dump_text(Json{{"err", std::move(answer.error())}});
+  // Taken over here so that the answer's memory is given back before the text leaves.
+  const Json value = std::move(*answer);
+  if (!value.is_object()) return dump_text(Json{{"ok", value}});
+
+  // An object answer is written member by member into text sized once: a large string member
+  // (an API body in Base64) is copied once, straight into the reply, instead of through a
+  // wrapping copy of the answer and a growing dump.
+  struct Member {
+    std::string key;         // as JSON text
+    std::string value;       // as JSON text, unless plain
+    std::string_view plain;  // a string written as it stands
+    bool is_plain = false;
+  };
+  std::vector<Member> members;
+  members.reserve(value.size());
+  std::size_t size = std::string_view(R"({"ok":{}})").size();
+  for (const auto& [key, item] : value.items()) {
+    Member member;
+    member.key = dump_text(Json(key));
+    if (item.is_string() && is_plain_json_text(item.get_ref<const std::string&>())) {
+      member.plain = item.get_ref<const std::string&>();
+      member.is_plain = true;
+      size += member.plain.size() + 2;
+    } else {
+      member.value = dump_text(item);
+      size += member.value.size();
+    }
+    size += member.key.size() + 1 + (members.empty() ? 0 : 1);
+    members.push_back(std::move(member));
+  }
+
+  std::string text;
+  text.reserve(size);
+  text += R"({"ok":{)";
+  for (const auto& member : members) {
+    if (&member != &members.front()) text += ',';
+    text += member.key;
+    text += ':';
+    if (member.is_plain) {
+      text += '"';
+      text += member.plain;
+      text += '"';
+    } else {
+      text += member.value;
+    }
+  }
+  text += "}}";
+  return text;
 }
 
 std::string_view bridge_script() { return kScript; }
@@ -100,13 +175,13 @@ void Bridge::handle(std::string_view document_uri, std::string_view window_label
     framework_.invoke(
         window_label, name, args,
         commands::Responder([reply = std::move(reply)](commands::CommandAnswer answer) mutable {
-          reply(encode_answer(answer));
+          reply(encode_answer(std::move(answer)));
         }));
     return;
   }
 
   commands::Responder responder([reply = std::move(reply)](commands::CommandAnswer answer) mutable {
-    reply(encode_answer(answer));
+    reply(encode_answer(std::move(answer)));
   });
   const bool handled = handler_ && handler_(name, args, std::move(responder));
   // A handler that does not know the name leaves the responder to us.

@@ -23,7 +23,9 @@ inline constexpr std::string_view kBridgeHandlerName = "quorvane";
 // from another thread; the backend takes the answer back to its own loop.
 using ReplySink = std::move_only_function<void(std::string answer_text)>;
 
-[[nodiscard]] std::string encode_answer(const commands::CommandAnswer& answer);
+// The answer as the page receives it. Takes the answer over and releases it before returning,
+// so a large answer is not held twice while the text travels on.
+[[nodiscard]] std::string encode_answer(commands::CommandAnswer answer);
 
 // The script injected at document start, before the page's own scripts.
 [[nodiscard]] std::string_view bridge_script();
