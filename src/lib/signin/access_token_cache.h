@@ -13,9 +13,9 @@ struct CachedToken {
 };
 
 struct AccessTokenCache {
-  std::mutex cached_token_mutex;  // short lock, never held across I/O or another lock
+  std::mutex cached_token_mutex;            // short lock, never held across I/O or another lock
   std::optional<CachedToken> cached_token;  // guarded by cached_token_mutex
-  std::mutex refresh_lock;  // held across one whole refresh
+  std::mutex refresh_lock;                  // held across one whole refresh
 };
 
 }  // namespace quorvane::signin

@@ -16,7 +16,7 @@ class CredentialStore {
   // The entry's secret text, or nullopt when there is no entry. A store that is locked or cannot
   // be reached is a failure, never "no entry".
   virtual std::expected<std::optional<std::string>, StoreFailure> read(std::string_view service,
-                                                                     std::string_view user) = 0;
+                                                                       std::string_view user) = 0;
   // Creates or replaces the entry.
   virtual std::expected<void, StoreFailure> write(std::string_view service, std::string_view user,
                                                   std::string_view secret) = 0;
