@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,28 @@ TEST_F(StartDesktopAppTest, RegistersInOrderBuildsAndRuns) {
   EXPECT_TRUE(builder.handler("desktop_config", Json::object(), std::move(responder)));
   ASSERT_TRUE(answer && answer->has_value());
   EXPECT_TRUE((*answer)->contains("apiBaseUrl"));
+}
+
+TEST_F(StartDesktopAppTest, AnUnreadableConfigurationStillOpensTheWindow) {
+  setenv("QUORVANE_DESKTOP_CONFIG", (home_ / "missing.json").c_str(), 1);
+  const auto data = home_ / "AppData" / "Roaming" / "io.quorvane.app";
+  std::filesystem::create_directories(data);
+  std::ofstream(data / "automatic-sign-in") << "enabled\n";
+
+  RecordingBuilder builder;
+  testing::internal::CaptureStderr();
+  const int status = start_desktop_app(builder, parts());
+  const std::string err = testing::internal::GetCapturedStderr();
+  unsetenv("QUORVANE_DESKTOP_CONFIG");
+
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(err, "Quorvane desktop configuration: Desktop configuration could not be read.\n");
+  ASSERT_EQ(builder.created.size(), 1u);
+  ASSERT_NE(builder.state, nullptr);
+  EXPECT_EQ(builder.state->api_base_url, std::nullopt);
+  EXPECT_EQ(builder.state->oauth_config, nullptr);
+  // The flag is read even when the configuration is unusable.
+  EXPECT_TRUE(builder.state->automatic_sign_in);
 }
 
 TEST_F(StartDesktopAppTest, AFailedBuildIsReportedAndEndsAbnormally) {
