@@ -1,6 +1,7 @@
 #include "core/base64.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -39,6 +40,17 @@ std::string encode_with(std::string_view bytes, std::string_view alphabet, const
   out.resize_and_overwrite(encoded_size(n, pad), [&](char* dst, std::size_t) {
     char* o = dst;
     std::size_t i = 0;
+    // Six bytes at a time from one eight-byte load while at least eight remain.
+    for (; i + 8 <= n; i += 6) {
+      std::uint64_t word;
+      std::memcpy(&word, in + i, 8);
+      if constexpr (std::endian::native == std::endian::little) word = std::byteswap(word);
+      std::memcpy(o, pairs[word >> 52].data(), 2);
+      std::memcpy(o + 2, pairs[word >> 40 & 0xFFF].data(), 2);
+      std::memcpy(o + 4, pairs[word >> 28 & 0xFFF].data(), 2);
+      std::memcpy(o + 6, pairs[word >> 16 & 0xFFF].data(), 2);
+      o += 8;
+    }
     for (; i + 3 <= n; i += 3) {
       const std::uint32_t v =
           std::uint32_t{in[i]} << 16 | std::uint32_t{in[i + 1]} << 8 | in[i + 2];
