@@ -37,6 +37,14 @@ using GPtr = std::unique_ptr<T, GObjectUnref<T>>;
 
 class GtkApp;
 
+// The text's own buffer as GBytes, without a copy; freed with the last reference.
+GBytes* bytes_taking(std::string text) {
+  auto* owned = new std::string(std::move(text));
+  return g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::string*>(data); },
+      owned);
+}
+
 // One pending answer to the page. The answer may come from any thread; the web view is only
 // touched on the main loop.
 class PendingReply {
@@ -59,10 +67,13 @@ class PendingReply {
  private:
   static gboolean deliver(gpointer data) {
     std::unique_ptr<PendingReply> self(static_cast<PendingReply*>(data));
-    JSCValue* value = jsc_value_new_string(self->context_, self->text_.c_str());
-    // The script value holds its own copy: give ours back before WebKit serialises the value
-    // for the web process, so a large answer is not held three times at once.
-    std::string().swap(self->text_);
+    // From bytes rather than from a C string: an ASCII text (every API answer) is then copied
+    // once into the script string, where the C-string path goes through a UTF-16 buffer twice
+    // its size. The bytes are our text itself, and it is given back before WebKit serialises the
+    // value for the web process, so a large answer is not held three times at once.
+    GBytes* bytes = bytes_taking(std::move(self->text_));
+    JSCValue* value = jsc_value_new_string_from_bytes(self->context_, bytes);
+    g_bytes_unref(bytes);
     webkit_script_message_reply_return_value(self->reply_, value);
     g_object_unref(value);
     return G_SOURCE_REMOVE;
@@ -306,11 +317,11 @@ class GtkApp final : public window::App {
     auto* self = static_cast<GtkApp*>(data);
     const char* path = webkit_uri_scheme_request_get_path(request);
     auto page = window::serve_page_file(self->context_.page_files, path ? path : "/");
-    GBytes* bytes = g_bytes_new(page.body.data(), page.body.size());
+    const auto length = static_cast<gint64>(page.body.size());
+    GBytes* bytes = bytes_taking(std::move(page.body));
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     g_bytes_unref(bytes);
-    WebKitURISchemeResponse* response =
-        webkit_uri_scheme_response_new(stream, static_cast<gint64>(page.body.size()));
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
     g_object_unref(stream);
     webkit_uri_scheme_response_set_status(response, page.status, nullptr);
     webkit_uri_scheme_response_set_content_type(response, page.content_type.c_str());
