@@ -18,6 +18,11 @@
 
 #include "commands/api_request.h"
 #include "core/base64.h"
+#include "window/bridge.h"
+
+#ifdef QUORVANE_BENCH_JSC
+#include <jsc/jsc.h>
+#endif
 
 namespace {
 
@@ -26,6 +31,9 @@ using quorvane::commands::perform_api_request;
 
 constexpr long kSizes[] = {1024, 1024 * 1024, 32 * 1024 * 1024};
 int g_port = 0;
+#ifdef QUORVANE_BENCH_JSC
+JSCContext* g_jsc_context = nullptr;
+#endif
 
 std::string base_url() { return "http://127.0.0.1:" + std::to_string(g_port) + "/api"; }
 std::string body_url(long size) { return base_url() + "/v1/body/" + std::to_string(size); }
@@ -86,12 +94,37 @@ std::string proxied_get(long size) {
   return record["bodyBase64"].get_ref<const std::string&>().empty() ? std::string() : "ok";
 }
 
-// The same, with the record written out as JSON text the way the bridge carries it.
+// The same, with the record written out by the generic JSON writer (for comparison).
 std::string proxied_get_as_text(long size) {
   auto answer = perform_api_request(base_url(), ApiRequest{"GET", body_url(size), {}, {}});
   if (!answer) return {};
   return quorvane::commands::to_json(std::move(*answer)).dump();
 }
+
+// The whole path of an answer in the shell: the request, the answer record, the reply text the
+// bridge writes (the record released before the text goes on).
+std::string proxied_get_as_reply(long size) {
+  auto answer = perform_api_request(base_url(), ApiRequest{"GET", body_url(size), {}, {}});
+  if (!answer) return {};
+  return quorvane::window::encode_answer(quorvane::commands::to_json(std::move(*answer)));
+}
+
+#ifdef QUORVANE_BENCH_JSC
+// ... and the reply text made a JavaScriptCore string the way the window hands it to WebKit,
+// our text released once the script value holds its copy. The script context exists before any
+// call in the app, so it is made before the peak is reset (its own memory is not the answer's).
+std::string proxied_get_into_jsc(JSCContext* context, long size) {
+  std::string text = proxied_get_as_reply(size);
+  if (text.empty()) return {};
+  GBytes* bytes = g_bytes_new_static(text.data(), text.size());
+  JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
+  g_bytes_unref(bytes);
+  std::string().swap(text);
+  const bool made = jsc_value_is_string(value);
+  g_object_unref(value);
+  return made ? "ok" : "";
+}
+#endif
 
 void BM_PerformApiRequest(benchmark::State& state) {
   for (auto _ : state) {
@@ -139,11 +172,13 @@ long status_kib(const char* key) {
 
 // Runs `work` in a fresh child process and prints how far its peak resident size rose above
 // where it started, against the body size.
-template <class Work>
-void print_peak_memory(const char* label, long body_bytes, Work work) {
+template <class Work, class Prepare = void (*)()>
+void print_peak_memory(
+    const char* label, long body_bytes, Work work, Prepare prepare = [] {}) {
   std::fflush(stdout);
   const pid_t pid = ::fork();
   if (pid == 0) {
+    prepare();
     std::ofstream("/proc/self/clear_refs") << "5";  // resets the peak to the current size
     const long before = status_kib("VmRSS:");
     const std::string result = work();
@@ -199,8 +234,16 @@ int main(int argc, char** argv) {
   constexpr long kBig = kSizes[2];
   std::printf("Peak memory of one 32 MiB answer (target under 3x the body):\n");
   print_peak_memory("perform_api_request + answer record", kBig, [] { return proxied_get(kBig); });
-  print_peak_memory("  ... + the record as JSON text", kBig,
+  print_peak_memory("  ... + the record dumped as JSON text", kBig,
                     [] { return proxied_get_as_text(kBig); });
+  print_peak_memory("  ... + the bridge's reply text", kBig,
+                    [] { return proxied_get_as_reply(kBig); });
+#ifdef QUORVANE_BENCH_JSC
+  print_peak_memory(
+      "  ... + the reply as a JSC string", kBig,
+      [] { return proxied_get_into_jsc(g_jsc_context, kBig); },
+      [] { g_jsc_context = jsc_context_new(); });
+#endif
   print_peak_memory("bare libcurl (for reference)", kBig,
                     [] { return bare_curl_get(body_url(kBig)); });
   std::printf("\n");
