@@ -19,12 +19,31 @@ TEST(StrictJsonParse, AcceptsOneCleanValue) {
   }
 }
 
+TEST(StrictJsonParse, OnlyARepeatedRecordMemberIsAnError) {
+  constexpr std::string_view kMembers[] = {"a", "b"};
+  struct Case {
+    const char* text;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {R"({"a":1,"a":2})", false},
+      {R"({"b":null,"a":1,"b":null})", false},
+      {R"({"a":1,"x":1,"x":2})", true},        // a skipped member named twice
+      {R"({"a":1,"x":{"k":1,"k":2}})", true},  // repeated inside a skipped member
+      {R"({"x":{"a":1,"a":2}})", true},        // record names deeper down are not the record's
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parse(c.text, kMembers).has_value(), c.accepted) << c.text;
+  }
+  const auto kept = parse(R"({"a":1,"x":1,"x":2})", kMembers);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->dump(), R"({"a":1,"x":1})");
+}
+
 TEST(StrictJsonParse, RefusesEverythingElse) {
   for (const std::string& text : std::initializer_list<std::string>{
            "",
            "   ",
-           "{\"a\":1,\"a\":2}",
-           "{\"a\":{\"k\":1,\"k\":1}}",  // repeated deeper down
            "{} x",
            "{}{}",
            "{}\f",              // form feed is not JSON whitespace

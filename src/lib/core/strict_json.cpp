@@ -1,5 +1,6 @@
 #include "core/strict_json.h"
 
+#include <algorithm>
 #include <set>
 
 #include "core/text.h"
@@ -7,9 +8,12 @@
 namespace quorvane::strict_json {
 namespace {
 
-// Builds the document from parser events, refusing a member name repeated within one object.
+// Builds the document from parser events, refusing a record member named twice at the top level.
 class StrictBuilder : public nlohmann::json_sax<Json> {
  public:
+  explicit StrictBuilder(std::span<const std::string_view> record_members)
+      : record_members_(record_members) {}
+
   bool null() override { return add(Json(nullptr)); }
   bool boolean(bool value) override { return add(Json(value)); }
   bool number_integer(number_integer_t value) override { return add(Json(value)); }
@@ -20,7 +24,10 @@ class StrictBuilder : public nlohmann::json_sax<Json> {
 
   bool start_object(std::size_t) override { return open(Json::object()); }
   bool key(string_t& name) override {
-    if (!frames_.back().names.insert(name).second) return false;
+    if (frames_.size() == 1 && std::ranges::find(record_members_, name) != record_members_.end() &&
+        !frames_.back().names.insert(name).second) {
+      return false;
+    }
     pending_key_ = std::move(name);
     return true;
   }
@@ -69,6 +76,7 @@ class StrictBuilder : public nlohmann::json_sax<Json> {
     return add(std::move(frame.value));
   }
 
+  std::span<const std::string_view> record_members_;
   std::vector<Frame> frames_;
   std::string pending_key_;
   std::optional<Json> root_;
@@ -76,14 +84,14 @@ class StrictBuilder : public nlohmann::json_sax<Json> {
 
 }  // namespace
 
-std::optional<Json> parse(std::string_view text) {
+std::optional<Json> parse(std::string_view text, std::span<const std::string_view> record_members) {
   // The parser would skip a byte-order mark silently, and it takes a NUL byte for the end of the
   // input, which would let anything after one through. Valid JSON holds neither.
   if (text.starts_with("\xEF\xBB\xBF") || text.find('\0') != std::string_view::npos ||
       !is_valid_utf8(text)) {
     return std::nullopt;
   }
-  StrictBuilder builder;
+  StrictBuilder builder(record_members);
   const bool ok = Json::sax_parse(text.begin(), text.end(), &builder,
                                   nlohmann::detail::input_format_t::json, /*strict=*/true,
                                   /*ignore_comments=*/false);

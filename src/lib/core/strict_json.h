@@ -3,9 +3,9 @@
 // file, the saved sign-in, token answers).
 //
 // Usage:
-//   const auto document = strict_json::parse(text);          // nullopt: not one clean value
-//   if (!document) return fail();
 //   constexpr std::string_view kMembers[] = {"access_token", "refresh_token", "expires_at_unix"};
+//   const auto document = strict_json::parse(text, kMembers); // nullopt: not one clean value
+//   if (!document) return fail();
 //   const auto fields = strict_json::read_record(*document, kMembers);
 //   if (!fields) return fail();                               // wrong form or wrong array length
 //   const Json* expiry = (*fields)[2];                        // nullptr: member absent
@@ -13,7 +13,9 @@
 //
 // `parse` accepts exactly one JSON value (RFC 8259) with nothing but JSON whitespace (space, tab,
 // line feed, carriage return) around it. It refuses a byte-order mark, bytes that are not UTF-8,
-// comments, and any object that names a member twice, at any depth. Numbers keep how they were
+// comments, and a top-level object that names one of the record's own members twice. Members the
+// record does not read are skipped whatever their valid value, so a repeated name among them or
+// inside them is no error (the first one is kept). Numbers keep how they were
 // written: only an integer without sign, fraction or exponent, from 0 to 2^64-1, reads as a plain
 // unsigned value; "-0", "1.0", "1e9", "-1" and integers above 2^64-1 do not.
 #include <cstdint>
@@ -27,7 +29,9 @@
 
 namespace quorvane::strict_json {
 
-[[nodiscard]] std::optional<Json> parse(std::string_view text);
+// `record_members`: the names the caller reads from a top-level object.
+[[nodiscard]] std::optional<Json> parse(std::string_view text,
+                                        std::span<const std::string_view> record_members = {});
 
 // A record given either as an object or as an array in member order.
 // Object: members are matched by exact name, in any order; other members are skipped whatever

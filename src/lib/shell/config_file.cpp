@@ -7,7 +7,7 @@ namespace quorvane::shell {
 
 std::optional<FileConfig> parse_config_file(std::string_view text) {
   constexpr std::string_view kMembers[] = {"apiBaseUrl", "oauthIssuer", "oauthClientId"};
-  const auto document = strict_json::parse(text);
+  const auto document = strict_json::parse(text, kMembers);
   if (!document) return std::nullopt;
   const auto fields = strict_json::read_record(*document, kMembers);
   if (!fields) return std::nullopt;

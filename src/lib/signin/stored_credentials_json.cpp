@@ -66,9 +66,9 @@ std::string write_stored_credentials_json(const StoredCredentials& credentials) 
 }
 
 std::optional<StoredCredentials> read_stored_credentials_json(std::string_view text) {
-  const auto document = strict_json::parse(text);
-  if (!document) return std::nullopt;
   constexpr std::string_view members[] = {"access_token", "refresh_token", "expires_at_unix"};
+  const auto document = strict_json::parse(text, members);
+  if (!document) return std::nullopt;
   const auto fields = strict_json::read_record(*document, members);
   if (!fields) return std::nullopt;
   const Json* access_token = (*fields)[0];

@@ -37,7 +37,8 @@ bool contains_unicode_whitespace(std::string_view text) {
 }  // namespace
 
 SignInError parse_token_error(std::string_view body, SignInError fallback) {
-  const auto document = strict_json::parse(body);
+  constexpr std::string_view members[] = {"error"};
+  const auto document = strict_json::parse(body, members);
   if (!document || !document->is_object()) return fallback;
   const auto error = document->find("error");
   if (error == document->end() || !error->is_string()) return fallback;
@@ -56,10 +57,10 @@ std::optional<IssuedTokens> read_token_answer(
     std::string_view body, std::uint64_t now, bool refresh_token_required,
     std::optional<std::string_view> fallback_refresh_token) {
   constexpr std::nullopt_t invalid = std::nullopt;
-  const auto document = strict_json::parse(body);
-  if (!document) return invalid;
   constexpr std::string_view members[] = {"access_token", "refresh_token", "expires_in",
                                           "token_type"};
+  const auto document = strict_json::parse(body, members);
+  if (!document) return invalid;
   const auto fields = strict_json::read_record(*document, members);
   if (!fields) return invalid;
   const Json* access_field = (*fields)[0];
