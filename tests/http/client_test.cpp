@@ -145,13 +145,83 @@ TEST_F(HttpClientTest, OverLimitBodyCanStillGiveTheStatus) {
         client.send_keeping_status(get(server_.url("/big/" + std::to_string(status))));
     ASSERT_TRUE(response) << status;
     EXPECT_EQ(response->status, status);
-    EXPECT_TRUE(response->body_too_large);
+    EXPECT_TRUE(response->body_unreadable);
     EXPECT_EQ(response->body, "");
   }
   const auto fits = client.send_keeping_status(get(server_.url("/bytes/4096")));
   ASSERT_TRUE(fits);
-  EXPECT_FALSE(fits->body_too_large);
+  EXPECT_FALSE(fits->body_unreadable);
   EXPECT_EQ(fits->body.size(), 4096u);
+}
+
+// Accepts one connection on 127.0.0.1, reads the request head, writes `answer` and closes.
+class OneShotRawServer {
+ public:
+  explicit OneShotRawServer(std::string answer) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener_, 1);
+    socklen_t length = sizeof address;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this, answer = std::move(answer)] {
+      const int connection = ::accept(listener_, nullptr, nullptr);
+      if (connection < 0) return;
+      std::string head;
+      char buffer[1024];
+      while (head.find("\r\n\r\n") == std::string::npos) {
+        const auto n = ::recv(connection, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        head.append(buffer, static_cast<std::size_t>(n));
+      }
+      ::send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
+      ::close(connection);
+    });
+  }
+  ~OneShotRawServer() {
+    thread_.join();
+    ::close(listener_);
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+ private:
+  int listener_ = -1;
+  unsigned short port_ = 0;
+  std::thread thread_;
+};
+
+TEST(HttpClientBrokenBody, KeepsTheStatusOnlyWhenAskedAndOnlyOnceTheHeadArrived) {
+  struct Case {
+    const char* name;
+    std::string answer;
+    bool status_kept;  // with send_keeping_status
+    long status;
+  };
+  const Case cases[] = {
+      {"body broken off", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789", true, 200},
+      {"bad gzip", "HTTP/1.1 503 No\r\nContent-Encoding: gzip\r\nContent-Length: 4\r\n\r\nnope",
+       true, 503},
+      {"nothing at all", "", false, 0},
+  };
+  for (const auto& c : cases) {
+    Client client({.overall_timeout = 5s});
+    {
+      OneShotRawServer server(c.answer);
+      const auto plain = client.send(get(server.url()));
+      EXPECT_FALSE(plain) << c.name;
+    }
+    OneShotRawServer server(c.answer);
+    const auto kept = client.send_keeping_status(get(server.url()));
+    ASSERT_EQ(kept.has_value(), c.status_kept) << c.name;
+    if (kept) {
+      EXPECT_EQ(kept->status, c.status) << c.name;
+      EXPECT_TRUE(kept->body_unreadable) << c.name;
+      EXPECT_EQ(kept->body, "") << c.name;
+    }
+  }
 }
 
 TEST_F(HttpClientTest, GzipIsRequestedAndDecodedOnlyWhenTheCallerDidNotAskForAnEncoding) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdlib>
 #include <mutex>
 
@@ -61,6 +62,8 @@ bool append(Slist& list, const std::string& line) {
 struct Transfer {
   std::size_t max_body_bytes = 0;
   bool too_large = false;
+  long head_status = 0;        // status of the answer whose head is being read
+  bool head_complete = false;  // the final (non-1xx) answer's head has fully arrived
   Response response;
 };
 
@@ -87,12 +90,22 @@ std::string_view trim_ows(std::string_view s) {
 }
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
-  auto& headers = static_cast<Transfer*>(user)->response.headers;
+  auto& transfer = *static_cast<Transfer*>(user);
+  auto& headers = transfer.response.headers;
   const std::size_t n = size * count;
   const std::string_view line(data, n);
   if (line.starts_with("HTTP/")) {
     // A new status line: whatever came before belonged to an interim (1xx) answer.
     headers.clear();
+    const auto space = line.find(' ');
+    transfer.head_status = 0;
+    if (space != std::string_view::npos && line.size() >= space + 4) {
+      std::from_chars(line.data() + space + 1, line.data() + space + 4, transfer.head_status);
+    }
+    return n;
+  }
+  if (trim_ows(line).empty()) {
+    transfer.head_complete = transfer.head_status >= 200;
     return n;
   }
   const auto colon = line.find(':');
@@ -223,15 +236,13 @@ std::expected<Response, TransportError> Client::perform(const Request& request,
   }
 
   const CURLcode result = curl_easy_perform(e);
-  if (transfer.too_large) {
-    if (!keep_status) return std::unexpected(TransportError::BodyTooLarge);
-    long status = 0;
-    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
-    transfer.response.status = status;
+  if (keep_status && transfer.head_complete && (transfer.too_large || result != CURLE_OK)) {
+    transfer.response.status = transfer.head_status;
     transfer.response.body.clear();
-    transfer.response.body_too_large = true;
+    transfer.response.body_unreadable = true;
     return std::move(transfer.response);
   }
+  if (transfer.too_large) return std::unexpected(TransportError::BodyTooLarge);
   if (result == CURLE_OPERATION_TIMEDOUT) return std::unexpected(TransportError::TimedOut);
   if (result != CURLE_OK) return std::unexpected(TransportError::Failed);
   long status = 0;

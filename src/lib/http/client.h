@@ -20,23 +20,24 @@ struct Header {
 struct Request {
   std::string method;  // sent as given
   std::string url;
-  std::vector<Header> headers;  // sent in the given spelling and order
+  std::vector<Header> headers;      // sent in the given spelling and order
   std::optional<std::string> body;  // nullopt: no body at all; "": an empty body
 };
 
 struct Response {
   long status = 0;
   std::vector<Header> headers;  // as received (final answer only)
-  std::string body;  // after content decoding
-  // Set only by `send_keeping_status`: the body exceeded `max_body_bytes` and was dropped.
-  bool body_too_large = false;
+  std::string body;             // after content decoding
+  // Set only by `send_keeping_status`: the answer's head arrived but its body could not be read
+  // (over `max_body_bytes`, broken off, badly encoded, or out of time), so it was dropped.
+  bool body_unreadable = false;
   // First header whose name equals `name` in ASCII case-insensitive comparison.
   [[nodiscard]] std::optional<std::string_view> header(std::string_view name) const;
 };
 
 enum class TransportError {
-  Failed,  // connection, TLS, protocol or any other transport failure
-  TimedOut,  // the overall or connect time limit ran out
+  Failed,        // connection, TLS, protocol or any other transport failure
+  TimedOut,      // the overall or connect time limit ran out
   BodyTooLarge,  // the decoded body exceeded `max_body_bytes`
 };
 
@@ -61,8 +62,9 @@ class Client {
   // when the request lacks them; the delivered body is decoded.
   [[nodiscard]] std::expected<Response, TransportError> send(const Request& request) const;
 
-  // As `send`, but a body over `max_body_bytes` still gives the answer's status, with an empty
-  // body and `body_too_large` set, for callers whose rules depend on the status.
+  // As `send`, but once the answer's head has arrived, a body that cannot be read still gives
+  // the answer's status, with an empty body and `body_unreadable` set, for callers whose rules
+  // depend on the status.
   [[nodiscard]] std::expected<Response, TransportError> send_keeping_status(
       const Request& request) const;
 

@@ -102,9 +102,9 @@ std::expected<FormAnswer, SignInError> post_form(const http::Client& client, con
   if (!response) return std::unexpected(SignInError::NetworkFailed);
   FormAnswer answer;
   answer.status = static_cast<std::uint16_t>(response->status);
-  // A body over the limit cannot be read: an error answer then tells nothing usable, and any
-  // other answer is judged on its status with an empty body.
-  if (response->body_too_large || response->body.size() > max_token_answer_bytes) {
+  // A body that cannot be read (over the limit, broken off, badly encoded): an error answer then
+  // tells nothing usable, and any other answer is judged on its status with an empty body.
+  if (response->body_unreadable || response->body.size() > max_token_answer_bytes) {
     if (response->status >= 400) return std::unexpected(SignInError::NetworkFailed);
     return answer;
   }
