@@ -134,24 +134,7 @@ std::expected<std::filesystem::path, DownloadError> save_download_into(
 }
 
 std::string path_to_text(const std::filesystem::path& path) {
-  const std::string& raw = path.native();
-  if (is_valid_utf8(raw)) return raw;
-  std::string out;
-  for (std::size_t i = 0; i < raw.size();) {
-    // Copy one well-formed code point, or replace one byte that starts none.
-    std::size_t len = 0;
-    for (std::size_t l = 1; l <= 4 && len == 0; ++l) {
-      if (i + l <= raw.size() && is_valid_utf8(std::string_view(raw).substr(i, l))) len = l;
-    }
-    if (len == 0) {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    } else {
-      out.append(raw, i, len);
-      i += len;
-    }
-  }
-  return out;
+  return to_well_formed_utf8(path.native());
 }
 
 CommandAnswer save_download(std::string_view filename, std::string_view body_base64) {

@@ -1,5 +1,6 @@
 #include "core/text.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace quorvane {
@@ -99,6 +100,65 @@ bool contains_whitespace_or_control(std::string_view text) {
     pos += decoded->length;
   }
   return false;
+}
+
+bool equals_ascii_case_insensitive(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return ascii_lower(x) == ascii_lower(y);
+         });
+}
+
+std::string to_well_formed_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto b0 = static_cast<unsigned char>(bytes[i]);
+    if (b0 < 0x80) {
+      out.push_back(bytes[i]);
+      ++i;
+      continue;
+    }
+    std::size_t need = 0;
+    unsigned char lo = 0x80;
+    unsigned char hi = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+      need = 1;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+      need = 2;
+      if (b0 == 0xE0) {
+        lo = 0xA0;
+      } else if (b0 == 0xED) {
+        hi = 0x9F;
+      }
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+      need = 3;
+      if (b0 == 0xF0) {
+        lo = 0x90;
+      } else if (b0 == 0xF4) {
+        hi = 0x8F;
+      }
+    }
+    std::size_t j = i + 1;
+    std::size_t seen = 0;
+    while (seen < need && j < bytes.size()) {
+      const auto b = static_cast<unsigned char>(bytes[j]);
+      if (b < lo || b > hi) {
+        break;
+      }
+      lo = 0x80;
+      hi = 0xBF;
+      ++j;
+      ++seen;
+    }
+    if (need != 0 && seen == need) {
+      out.append(bytes.substr(i, j - i));
+    } else {
+      out += "\xEF\xBF\xBD";
+    }
+    i = j;
+  }
+  return out;
 }
 
 }  // namespace quorvane

@@ -1,6 +1,7 @@
 #pragma once
-// Unicode White_Space trimming and testing on UTF-8 text.
+// Unicode White_Space trimming and testing on UTF-8 text, and small ASCII helpers.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace quorvane {
@@ -15,5 +16,13 @@ namespace quorvane {
 [[nodiscard]] std::string_view trim_unicode_whitespace(std::string_view text);
 // True when any code point of valid UTF-8 text is whitespace or a control character.
 [[nodiscard]] bool contains_whitespace_or_control(std::string_view text);
+
+// WHATWG UTF-8 decoding: each maximal ill-formed subpart becomes one U+FFFD.
+[[nodiscard]] std::string to_well_formed_utf8(std::string_view bytes);
+
+[[nodiscard]] constexpr char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+[[nodiscard]] bool equals_ascii_case_insensitive(std::string_view a, std::string_view b);
 
 }  // namespace quorvane

@@ -8,19 +8,15 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "core/text.h"
+
 namespace quorvane::http {
 namespace {
 
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return lower(x) == lower(y);
-  });
-}
-
 bool has_header(const Request& request, std::string_view name) {
-  return std::ranges::any_of(
-      request.headers, [&](const Header& h) { return equals_ignoring_ascii_case(h.name, name); });
+  return std::ranges::any_of(request.headers, [&](const Header& h) {
+    return equals_ascii_case_insensitive(h.name, name);
+  });
 }
 
 // RFC 9110 token characters; anything else cannot be carried as a header name.
@@ -120,7 +116,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 
 std::optional<std::string_view> Response::header(std::string_view name) const {
   for (const auto& h : headers) {
-    if (equals_ignoring_ascii_case(h.name, name)) return std::string_view(h.value);
+    if (equals_ascii_case_insensitive(h.name, name)) return std::string_view(h.value);
   }
   return std::nullopt;
 }

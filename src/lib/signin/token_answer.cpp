@@ -8,13 +8,6 @@
 namespace quorvane::signin {
 namespace {
 
-bool equals_ascii_case_insensitive(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return lower(x) == lower(y);
-  });
-}
-
 // Whitespace in the Unicode sense anywhere in valid UTF-8 text.
 bool contains_unicode_whitespace(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {

@@ -9,65 +9,6 @@
 namespace quorvane::signin {
 namespace {
 
-// WHATWG UTF-8 decoding: each maximal ill-formed subpart becomes one U+FFFD.
-std::string replace_invalid_utf8(std::string text) {
-  if (is_valid_utf8(text)) return text;
-  constexpr std::string_view replacement = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(text.size() + 16);
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const unsigned char lead = byte(pos);
-    if (lead < 0x80) {
-      out.push_back(static_cast<char>(lead));
-      ++pos;
-      continue;
-    }
-    std::size_t needed = 0;
-    unsigned char lower = 0x80;
-    unsigned char upper = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      needed = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      needed = 2;
-      if (lead == 0xE0) lower = 0xA0;
-      if (lead == 0xED) upper = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      needed = 3;
-      if (lead == 0xF0) lower = 0x90;
-      if (lead == 0xF4) upper = 0x8F;
-    } else {
-      out += replacement;
-      ++pos;
-      continue;
-    }
-    std::size_t seen = 1;
-    bool complete = true;
-    for (; seen <= needed; ++seen) {
-      if (pos + seen >= text.size()) {
-        complete = false;
-        break;
-      }
-      const unsigned char b = byte(pos + seen);
-      if (b < lower || b > upper) {
-        complete = false;
-        break;
-      }
-      lower = 0x80;
-      upper = 0xBF;
-    }
-    if (complete) {
-      out.append(text, pos, needed + 1);
-      pos += needed + 1;
-    } else {
-      out += replacement;
-      pos += seen;
-    }
-  }
-  return out;
-}
-
 std::string form_url_token_request(const std::string& issuer) { return issuer + "/oauth/token"; }
 
 std::expected<IssuedTokens, SignInError> read_grant_answer(
@@ -108,7 +49,7 @@ std::expected<FormAnswer, SignInError> post_form(const http::Client& client, con
     if (response->status >= 400) return std::unexpected(SignInError::NetworkFailed);
     return answer;
   }
-  answer.body = replace_invalid_utf8(std::move(response->body));
+  answer.body = to_well_formed_utf8(response->body);
   return answer;
 }
 

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/text.h"
+
 namespace quorvane::url {
 
 // Each set contains the one before it, except Fragment and SpecialQuery, which branch off.
@@ -20,7 +22,5 @@ enum class EncodeSet {
 [[nodiscard]] bool in_encode_set(unsigned char byte, EncodeSet set);
 // Appends `byte`, as "%XX" (upper-case hex) when it is in `set`.
 void append_percent_encoded(std::string& out, char byte, EncodeSet set);
-// Replaces every ill-formed UTF-8 sequence by U+FFFD (maximal subparts, as the Encoding Standard).
-[[nodiscard]] std::string to_well_formed_utf8(std::string_view bytes);
 
 }  // namespace quorvane::url
