@@ -1,6 +1,7 @@
 // The request rules of the callback listener, examined without sockets.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "quorvane/oauth/callback_request.h"
@@ -19,6 +20,8 @@ struct KindCase {
   std::string received;
   RequestKind kind;
 };
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
 
 class RequestKindTest : public ::testing::TestWithParam<KindCase> {};
 
@@ -55,6 +58,8 @@ struct QueryCase {
   std::string query;
   CallbackOutcome outcome;
 };
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const QueryCase& c, std::ostream* os) { *os << c.name; }
 
 class CallbackQueryTest : public ::testing::TestWithParam<QueryCase> {};
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -42,6 +43,8 @@ struct OutcomeCase {
   std::string request;
   CallbackOutcome outcome;
 };
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
 
 class ListenerOutcomeTest : public ::testing::TestWithParam<OutcomeCase> {};
 

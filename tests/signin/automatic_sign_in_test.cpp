@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 
 #include "sign_in_test_env.h"
 #include "signin/sign_in_commands.h"
@@ -74,6 +75,8 @@ struct RestoreCase {
   bool restored;
   bool saved_afterwards;
 };
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const RestoreCase& c, std::ostream* os) { *os << c.name; }
 
 class RestoreTest : public ::testing::TestWithParam<RestoreCase> {};
 

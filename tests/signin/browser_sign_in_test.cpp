@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 
 #include "sign_in_test_env.h"
 #include "signin/pkce.h"
@@ -78,6 +79,8 @@ struct FailureCase {
   SignInError error;
   bool token_requested;
 };
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class BrowserSignInFailureTest : public BrowserSignInTest,
                                  public ::testing::WithParamInterface<FailureCase> {};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <thread>
 
@@ -77,6 +78,8 @@ struct FallbackCase {
   bool saved;
   IdentityProviderStandIn::Answer refresh_answer;
 };
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const FallbackCase& c, std::ostream* os) { *os << c.name; }
 
 class SignInFallbackTest : public SignInCommandsTest,
                            public ::testing::WithParamInterface<FallbackCase> {};
@@ -193,6 +196,8 @@ struct SignOutCase {
   std::string answer;
   std::size_t revocation_requests;
 };
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const SignOutCase& c, std::ostream* os) { *os << c.name; }
 
 class SignOutTest : public SignInCommandsTest, public ::testing::WithParamInterface<SignOutCase> {};
 

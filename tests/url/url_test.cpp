@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@ struct HostCase {
   const char* hostname;
   const char* href;
 };
+void PrintTo(const HostCase& c, std::ostream* os) { *os << c.input; }
 
 class LoopbackHostTest : public testing::TestWithParam<HostCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace quorvane::window {
@@ -11,6 +12,9 @@ struct OriginCase {
   std::string url;
   bool admitted;
 };
+void PrintTo(const OriginCase& c, std::ostream* os) {
+  *os << c.url << (c.admitted ? " admitted" : " refused");
+}
 
 class IsAppOriginTest : public testing::TestWithParam<OriginCase> {};
 
