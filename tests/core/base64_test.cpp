@@ -33,6 +33,7 @@ TEST(Base64Encode, StandardAndUrlSafe) {
 TEST(Base64Encode, LengthsAndAlphabetsAgree) {
   std::string bytes;
   for (int i = 0; i < 200; ++i) bytes += static_cast<char>(i * 151 + 3);
+  for (int i = 0; i < 20; ++i) bytes += "\xFB\xFF\xBF";  // the two alphabets' own letters
   for (std::size_t n = 0; n <= bytes.size(); ++n) {
     const auto part = bytes.substr(0, n);
     const std::string standard = encode(part);

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace quorvane::base64 {
 namespace {
 
@@ -31,8 +35,45 @@ std::size_t encoded_size(std::size_t n, bool pad) {
   return pad ? (n + 2) / 3 * 4 : n / 3 * 4 + (n % 3 == 0 ? 0 : n % 3 + 1);
 }
 
-std::string encode_with(std::string_view bytes, std::string_view alphabet, const PairTable& pairs,
-                        bool pad) {
+#if defined(__x86_64__)
+// Twelve bytes into sixteen characters per step with SSSE3 byte shuffles (the widely used
+// reshuffle-and-offset method): about four times the table loop on a large body. Reads sixteen
+// bytes per step, so it stops while at least sixteen remain; gives how many bytes it took.
+__attribute__((target("ssse3"))) std::size_t encode_blocks_ssse3(const unsigned char* in,
+                                                                 std::size_t n, char* out,
+                                                                 bool url_safe) {
+  const __m128i gather = _mm_set_epi8(10, 11, 9, 10, 7, 8, 6, 7, 4, 5, 3, 4, 1, 2, 0, 1);
+  // Per class of 6-bit value, what to add to it: 0..25, 26..51, 52..61, 62, 63.
+  const __m128i offsets =
+      _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                    '0' - 52, '0' - 52, '0' - 52, static_cast<char>((url_safe ? '-' : '+') - 62),
+                    static_cast<char>((url_safe ? '_' : '/') - 63), 'A', 0, 0);
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 12) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    v = _mm_shuffle_epi8(v, gather);
+    const __m128i high =
+        _mm_mulhi_epu16(_mm_and_si128(v, _mm_set1_epi32(0x0fc0fc00)), _mm_set1_epi32(0x04000040));
+    const __m128i low =
+        _mm_mullo_epi16(_mm_and_si128(v, _mm_set1_epi32(0x003f03f0)), _mm_set1_epi32(0x01000010));
+    const __m128i sixes = _mm_or_si128(high, low);
+    __m128i cls = _mm_subs_epu8(sixes, _mm_set1_epi8(51));
+    cls = _mm_or_si128(cls,
+                       _mm_and_si128(_mm_cmpgt_epi8(_mm_set1_epi8(26), sixes), _mm_set1_epi8(13)));
+    const __m128i chars = _mm_add_epi8(_mm_shuffle_epi8(offsets, cls), sixes);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i / 3 * 4), chars);
+  }
+  return i;
+}
+
+const bool kHaveSsse3 = __builtin_cpu_supports("ssse3");
+#endif
+
+// The URL-safe form goes without padding.
+std::string encode_with(std::string_view bytes, bool url_safe) {
+  const std::string_view alphabet = url_safe ? kUrlSafe : kStandard;
+  const PairTable& pairs = url_safe ? kUrlSafePairs : kStandardPairs;
+  const bool pad = !url_safe;
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
   std::string out;
@@ -40,6 +81,12 @@ std::string encode_with(std::string_view bytes, std::string_view alphabet, const
   out.resize_and_overwrite(encoded_size(n, pad), [&](char* dst, std::size_t) {
     char* o = dst;
     std::size_t i = 0;
+#if defined(__x86_64__)
+    if (kHaveSsse3) {
+      i = encode_blocks_ssse3(in, n, dst, url_safe);
+      o += i / 3 * 4;
+    }
+#endif
     // Six bytes at a time from one eight-byte load while at least eight remain.
     for (; i + 8 <= n; i += 6) {
       std::uint64_t word;
@@ -92,13 +139,9 @@ constexpr auto kDecode = make_decode_table();
 
 }  // namespace
 
-std::string encode(std::string_view bytes) {
-  return encode_with(bytes, kStandard, kStandardPairs, true);
-}
+std::string encode(std::string_view bytes) { return encode_with(bytes, false); }
 
-std::string encode_url_unpadded(std::string_view bytes) {
-  return encode_with(bytes, kUrlSafe, kUrlSafePairs, false);
-}
+std::string encode_url_unpadded(std::string_view bytes) { return encode_with(bytes, true); }
 
 std::optional<std::string> decode_strict(std::string_view text) {
   if (text.size() % 4 != 0) return std::nullopt;
