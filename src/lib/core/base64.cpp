@@ -66,7 +66,13 @@ __attribute__((target("ssse3"))) std::size_t encode_blocks_ssse3(const unsigned 
   return i;
 }
 
-const bool kHaveSsse3 = __builtin_cpu_supports("ssse3");
+bool have_ssse3() {
+  static const bool have = [] {
+    __builtin_cpu_init();  // also when called before the static constructors have run
+    return __builtin_cpu_supports("ssse3") != 0;
+  }();
+  return have;
+}
 #endif
 
 // The URL-safe form goes without padding.
@@ -82,7 +88,7 @@ std::string encode_with(std::string_view bytes, bool url_safe) {
     char* o = dst;
     std::size_t i = 0;
 #if defined(__x86_64__)
-    if (kHaveSsse3) {
+    if (have_ssse3()) {
       i = encode_blocks_ssse3(in, n, dst, url_safe);
       o += i / 3 * 4;
     }
