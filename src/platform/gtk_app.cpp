@@ -165,7 +165,7 @@ class GtkApp final : public window::App {
       : context_(std::move(context)),
         state_(state),
         framework_(*this, context_.identity, state.automatic_sign_in_path.parent_path()),
-        bridge_(std::move(handler), framework_),
+        bridge_(std::move(handler), framework_, window::new_caller_key()),
         automation_(automation) {}
 
   std::expected<void, std::string> initialize() {
@@ -216,10 +216,12 @@ class GtkApp final : public window::App {
     }
     // One content manager per view: the message signal does not name its view.
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    const std::string script(window::bridge_script());
+    // Only the application's own page gets the bridge and with it the caller key.
+    const std::string script = window::bridge_script(bridge_.caller_key());
+    const char* const own_page[] = {"quorvane://*/*", nullptr};
     WebKitUserScript* user_script =
         webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, own_page, nullptr);
     webkit_user_content_manager_add_script(content, user_script);
     webkit_user_script_unref(user_script);
     const std::string handler_name(window::kBridgeHandlerName);

@@ -186,9 +186,17 @@ describe('documents and storage', { skip: skipWithoutDriver() }, () => {
       const loopback = `http://127.0.0.1:${server.address().port}/`;
       await app.execute(`location.href = arguments[0]; return true`, [loopback]);
       await app.waitFor(`return location.href === ${JSON.stringify(loopback)} && document.readyState === 'complete'`);
-      const answer = await app.invoke('desktop_config');
-      assert.equal(answer.type, 'string', JSON.stringify(answer));
-      assert.match(answer.rejected, /only for the application's own page/);
+      // The bridge is not injected here, and a call straight to the message handler lacks the
+      // caller key that only the application's own page holds.
+      const seen = await app.executeAsync(
+        `const done = arguments[0];
+         const bridge = typeof window.__QUORVANE__;
+         window.webkit.messageHandlers.quorvane
+           .postMessage(JSON.stringify({ cmd: 'desktop_config', args: {} }))
+           .then((text) => done({ bridge, text }), (error) => done({ bridge, error: String(error) }));`,
+      );
+      assert.equal(seen.bridge, 'undefined', JSON.stringify(seen));
+      assert.match(seen.text, /only for the application's own page/, JSON.stringify(seen));
     } finally {
       await app.end().catch(() => {});
       server.close();

@@ -20,6 +20,8 @@ using testing::StartsWith;
 using testing_support::FakeApp;
 
 constexpr std::string_view kPage = "quorvane://localhost/index.html";
+constexpr std::string_view kKey =
+    "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 
 // Collects what the page would receive.
 struct Answers {
@@ -59,15 +61,25 @@ class BridgeTest : public testing::Test {
               }
               return false;
             },
-            framework_) {
+            framework_, std::string(kKey)) {
     app_.add_window("main");
   }
   ~BridgeTest() override {
     for (auto& worker : workers_) worker.join();
   }
 
+  // Sends `message` as the injected script would, with the caller key added to an object.
   std::string call(std::string_view message, std::string_view uri = kPage,
                    std::string_view label = "main") {
+    Json parsed = Json::parse(message, nullptr, false);
+    if (parsed.is_object()) {
+      parsed["key"] = kKey;
+      return call_as_is(parsed.dump(), uri, label);
+    }
+    return call_as_is(message, uri, label);
+  }
+  std::string call_as_is(std::string_view message, std::string_view uri = kPage,
+                         std::string_view label = "main") {
     Answers answers;
     bridge_.handle(uri, label, message, answers.sink());
     EXPECT_EQ(answers.texts.size(), 1u) << message;
@@ -119,10 +131,35 @@ TEST_F(BridgeTest, OtherDocumentsAndUnreadableMessagesRunNothing) {
   EXPECT_TRUE(calls_.empty());
 }
 
+TEST_F(BridgeTest, CallsWithoutTheCallerKeyRunNothing) {
+  for (const char* message : {
+           R"({"cmd":"desktop_config"})",
+           R"({"cmd":"desktop_config","key":"not-the-key"})",
+           R"({"cmd":"desktop_config","key":7})",
+           R"({"cmd":"plugin:app|name","key":""})",
+       }) {
+    const Json answer = Json::parse(call_as_is(message));
+    EXPECT_EQ(answer["err"], "Commands are answered only for the application's own page.")
+        << message;
+  }
+  EXPECT_TRUE(calls_.empty());
+}
+
+TEST(BridgeCallerKey, IsFreshEachRunAndReachesOnlyTheScript) {
+  const std::string first = new_caller_key();
+  EXPECT_EQ(first.size(), 64u);
+  EXPECT_NE(first, new_caller_key());
+  const std::string script = bridge_script(first);
+  EXPECT_NE(script.find('"' + first + '"'), std::string::npos);
+  EXPECT_EQ(script.find("__QUORVANE_CALLER_KEY__"), std::string::npos);
+}
+
 TEST_F(BridgeTest, AsynchronousAndDroppedAnswersArriveExactlyOnce) {
   Answers answers;
-  bridge_.handle(kPage, "main", R"({"cmd":"api_request","args":{"request":{"a":[1,2]}}})",
-                 answers.sink());
+  bridge_.handle(
+      kPage, "main",
+      Json{{"cmd", "api_request"}, {"args", {{"request", {{"a", {1, 2}}}}}}, {"key", kKey}}.dump(),
+      answers.sink());
   for (auto& worker : workers_) worker.join();
   workers_.clear();
   ASSERT_EQ(answers.texts.size(), 1u);

@@ -1,9 +1,12 @@
 #include "window/bridge.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <vector>
 
 #include "commands/dispatcher.h"
+#include "core/random.h"
 #include "window/app_origin.h"
 
 namespace quorvane::window {
@@ -26,7 +29,9 @@ constexpr std::string_view kScript = R"js((() => {
   const invoke = (cmd, args) => {
     let message;
     try {
-      message = apply(stringify, JSON, [{ cmd: toText(cmd), args: args === undefined ? {} : args }]);
+      message = apply(stringify, JSON, [
+        { cmd: toText(cmd), args: args === undefined ? {} : args, key: "__QUORVANE_CALLER_KEY__" },
+      ]);
     } catch (error) {
       return Promise.reject(toText(error && error.message ? error.message : error));
     }
@@ -68,6 +73,16 @@ constexpr std::string_view kScript = R"js((() => {
   Object.defineProperty(window, "__QUORVANE_EVENT__", fixed(deliver));
 })();
 )js";
+
+// Looks at every byte whatever the first difference, so the time taken tells nothing of the key.
+bool keys_match(std::string_view received, std::string_view expected) {
+  if (received.size() != expected.size()) return false;
+  unsigned char difference = 0;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    difference |= static_cast<unsigned char>(received[i] ^ expected[i]);
+  }
+  return difference == 0;
+}
 
 std::string dump_text(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -148,10 +163,27 @@ std::string encode_answer(commands::CommandAnswer answer) {
   return text;
 }
 
-std::string_view bridge_script() { return kScript; }
+std::string new_caller_key() {
+  std::array<std::byte, 32> bytes{};
+  if (!fill_random(bytes)) return {};
+  constexpr char kHex[] = "0123456789abcdef";
+  std::string key;
+  for (const std::byte b : bytes) {
+    key.push_back(kHex[std::to_integer<unsigned>(b) >> 4]);
+    key.push_back(kHex[std::to_integer<unsigned>(b) & 0xF]);
+  }
+  return key;
+}
 
-Bridge::Bridge(CommandHandler handler, FrameworkCommands& framework)
-    : handler_(std::move(handler)), framework_(framework) {}
+std::string bridge_script(std::string_view caller_key) {
+  constexpr std::string_view kPlaceholder = "__QUORVANE_CALLER_KEY__";
+  std::string script(kScript);
+  script.replace(script.find(kPlaceholder), kPlaceholder.size(), caller_key);
+  return script;
+}
+
+Bridge::Bridge(CommandHandler handler, FrameworkCommands& framework, std::string caller_key)
+    : handler_(std::move(handler)), framework_(framework), caller_key_(std::move(caller_key)) {}
 
 void Bridge::handle(std::string_view document_uri, std::string_view window_label,
                     std::string_view message, ReplySink reply) {
@@ -166,6 +198,12 @@ void Bridge::handle(std::string_view document_uri, std::string_view window_label
   if (call.is_discarded() || !call.is_object() || !call.contains("cmd") ||
       !call["cmd"].is_string()) {
     refuse("The command message could not be read.");
+    return;
+  }
+  const auto key = call.find("key");
+  if (caller_key_.empty() || key == call.end() || !key->is_string() ||
+      !keys_match(key->get_ref<const std::string&>(), caller_key_)) {
+    refuse("Commands are answered only for the application's own page.");
     return;
   }
   const std::string name = call["cmd"].get<std::string>();

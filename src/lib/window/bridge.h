@@ -1,8 +1,9 @@
 #pragma once
 // The command bridge between the page and the shell.
 //
-// The page posts one JSON text per call, {"cmd": <name>, "args": <object>}, to the script message
-// handler kBridgeHandlerName and receives one JSON text back: {"ok": <answer>} or
+// The page posts one JSON text per call, {"cmd": <name>, "args": <object>, "key": <caller key>},
+// to the script message handler kBridgeHandlerName and receives one JSON text back: {"ok":
+// <answer>} or
 // {"err": "<sentence>"}. The injected script (bridge_script) turns that into a resolved or a
 // rejected promise; answers travel as text so the page reads them exactly as they were written.
 // Names "plugin:<group>|<command>" are the framework's own commands (framework_commands.h);
@@ -27,12 +28,21 @@ using ReplySink = std::move_only_function<void(std::string answer_text)>;
 // so a large answer is not held twice while the text travels on.
 [[nodiscard]] std::string encode_answer(commands::CommandAnswer answer);
 
+// A fresh random key for one run, or "" when the random source fails (every call is then
+// refused). The message handler is reachable from any document in the view, and the view's URI
+// names our page as soon as a navigation to it starts; only the injected script knows the key,
+// and the backend injects it into the application's own page alone, so the key is what ties a
+// call to that page.
+[[nodiscard]] std::string new_caller_key();
+
 // The script injected at document start, before the page's own scripts.
-[[nodiscard]] std::string_view bridge_script();
+[[nodiscard]] std::string bridge_script(std::string_view caller_key);
 
 class Bridge {
  public:
-  Bridge(CommandHandler handler, FrameworkCommands& framework);
+  Bridge(CommandHandler handler, FrameworkCommands& framework, std::string caller_key);
+
+  [[nodiscard]] const std::string& caller_key() const { return caller_key_; }
 
   // One call from the document at `document_uri` in the window `window_label`.
   void handle(std::string_view document_uri, std::string_view window_label,
@@ -41,6 +51,7 @@ class Bridge {
  private:
   CommandHandler handler_;
   FrameworkCommands& framework_;
+  std::string caller_key_;
 };
 
 }  // namespace quorvane::window
