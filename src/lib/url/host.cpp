@@ -43,19 +43,6 @@ bool is_forbidden_domain_code_point(unsigned char c) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
-
 std::vector<std::string_view> split_dots(std::string_view s) {
   std::vector<std::string_view> parts;
   std::size_t start = 0;
@@ -87,7 +74,7 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) {
   constexpr std::uint64_t kCap = std::uint64_t{1} << 40;
   std::uint64_t value = 0;
   for (const char c : input) {
-    const int digit = hex_digit(c);
+    const int digit = hex_value(c);
     if (digit < 0 || digit >= radix) {
       return std::nullopt;
     }
@@ -221,8 +208,8 @@ std::optional<std::array<std::uint16_t, 8>> parse_ipv6(std::string_view input) {
     }
     unsigned value = 0;
     std::size_t length = 0;
-    while (length < 4 && c() != -1 && hex_digit(static_cast<char>(c())) >= 0) {
-      value = value * 16 + static_cast<unsigned>(hex_digit(static_cast<char>(c())));
+    while (length < 4 && c() != -1 && hex_value(static_cast<char>(c())) >= 0) {
+      value = value * 16 + static_cast<unsigned>(hex_value(static_cast<char>(c())));
       ++pointer;
       ++length;
     }

@@ -10,6 +10,8 @@ namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
+}  // namespace
+
 int hex_value(char c) {
   if (c >= '0' && c <= '9') {
     return c - '0';
@@ -22,8 +24,6 @@ int hex_value(char c) {
   }
   return -1;
 }
-
-}  // namespace
 
 bool in_encode_set(unsigned char b, EncodeSet set) {
   if (b < 0x20 || b > 0x7E) {

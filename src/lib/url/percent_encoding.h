@@ -19,6 +19,9 @@ enum class EncodeSet {
   FormUrlencoded,  // Component + ! ' ( ) ~
 };
 
+// The value of one hexadecimal digit in either case, or -1.
+[[nodiscard]] int hex_value(char c);
+
 [[nodiscard]] bool in_encode_set(unsigned char byte, EncodeSet set);
 // Appends `byte`, as "%XX" (upper-case hex) when it is in `set`.
 void append_percent_encoded(std::string& out, char byte, EncodeSet set);
