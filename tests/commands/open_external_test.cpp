@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -144,6 +145,16 @@ TEST_F(XdgOpenLauncherTest, FailsWhenXdgOpenFailsOrIsMissing) {
   ::setenv("PATH", dir_.string().c_str(), 1);
   fs::remove(dir_ / "xdg-open");
   EXPECT_FALSE(shell::XdgOpenLauncher().open("https://example.com/"));
+}
+
+TEST_F(XdgOpenLauncherTest, ABrowserRunInTheForegroundDoesNotHoldTheCallPastTheLimit) {
+  const fs::path script = dir_ / "xdg-open";
+  std::ofstream(script) << "#!/bin/sh\nexec sleep 30\n";
+  fs::permissions(script, fs::perms::owner_all);
+  ::setenv("PATH", (dir_.string() + ":" + old_path_).c_str(), 1);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_TRUE(shell::XdgOpenLauncher(std::chrono::milliseconds(200)).open("https://example.com/"));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
 }
 
 TEST_F(XdgOpenLauncherTest, TheCommandReachesTheBrowserThroughXdgOpen) {
