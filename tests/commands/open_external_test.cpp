@@ -149,7 +149,7 @@ TEST_F(XdgOpenLauncherTest, FailsWhenXdgOpenFailsOrIsMissing) {
 
 TEST_F(XdgOpenLauncherTest, ABrowserRunInTheForegroundDoesNotHoldTheCallPastTheLimit) {
   const fs::path script = dir_ / "xdg-open";
-  std::ofstream(script) << "#!/bin/sh\nexec sleep 30\n";
+  std::ofstream(script) << "#!/bin/sh\nexec sleep 3\n";
   fs::permissions(script, fs::perms::owner_all);
   ::setenv("PATH", (dir_.string() + ":" + old_path_).c_str(), 1);
   const auto started = std::chrono::steady_clock::now();
