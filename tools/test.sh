@@ -30,7 +30,7 @@ build_shell() {  # <dir> [cmake options...]
 stage "page build" npm run build -w web
 stage "shell build" build_shell build
 stage "shell tests" ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
-stage "page and service tests" npm run test --workspaces --if-present
+stage "page and service tests" npm run test -w web -w tools/stand-in-service
 stage "sanitizer build" build_shell build-asan -DQUORVANE_SANITIZE=address,undefined \
   -DQUORVANE_BUILD_APP=OFF -DQUORVANE_BUILD_BENCHMARKS=OFF
 stage "shell tests under ASan+UBSan" env ASAN_OPTIONS=detect_leaks=1 \
