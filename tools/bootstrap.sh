@@ -9,7 +9,9 @@ packages=(
   build-essential cmake ninja-build pkg-config clang clang-format clang-16 libclang-rt-16-dev
   # shell libraries
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libsecret-1-dev libcurl4-openssl-dev
-  nlohmann-json3-dev libidn2-dev libbrotli-dev libssl-dev
+  nlohmann-json3-dev libidn2-dev libbrotli-dev libssl-dev zlib1g-dev
+  # opening links and the sign-in page in the default browser
+  xdg-utils
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libclang-rt-14-dev
   gnome-keyring libsecret-tools dbus dbus-x11 libglib2.0-bin
