@@ -10,6 +10,7 @@
 
 #include "fake_credential_store.h"
 #include "fake_identity_provider.h"
+#include "shell/app_state_builder.h"
 #include "signin/access_token_command.h"
 #include "signin/stored_credentials.h"
 #include "signin/token_cache.h"
@@ -64,9 +65,7 @@ struct Harness {
 
   Harness() {
     state.oauth_config = provider.config();
-    http::ClientSettings settings;
-    settings.reuse_connections = true;
-    state.http_agent = std::make_shared<http::Client>(settings);
+    state.http_agent = std::make_shared<http::Client>(shell::token_client_settings());
     state.token_cache = std::make_shared<AccessTokenCache>();
     state.credential_store = store;
   }

@@ -6,6 +6,7 @@
 
 #include "fake_credential_store.h"
 #include "fake_identity_provider.h"
+#include "shell/app_state_builder.h"
 #include "signin/access_token_command.h"
 #include "signin/stored_credentials.h"
 #include "signin/token_cache.h"
@@ -24,9 +25,7 @@ TEST(AccessTokenConcurrency, ExpiredTokensAreRefreshedOnceForAllCallers) {
 
   shell::AppState state;
   state.oauth_config = provider.config();
-  http::ClientSettings settings;
-  settings.reuse_connections = true;
-  state.http_agent = std::make_shared<http::Client>(settings);
+  state.http_agent = std::make_shared<http::Client>(shell::token_client_settings());
   state.token_cache = std::make_shared<AccessTokenCache>();
   state.credential_store = store;
   state.signed_in = true;
