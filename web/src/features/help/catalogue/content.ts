@@ -629,7 +629,7 @@ const desktop: HelpArticle[] = [
     related: ["signing-in-on-mac", "authentication-problems"],
     blocks: [
       p(
-        "Sign me in automatically when Quorvane starts can be chosen on the sign-in screen and in the desktop settings. With it on, Quorvane restores the saved sign-in when it starts.",
+        "The choice Sign me in automatically when Quorvane starts is on the sign-in screen and under My Account in Settings. With it on, Quorvane restores the saved sign-in when it starts.",
       ),
       p(
         "On a Mac the saved sign-in is kept in the macOS Keychain; on other systems, in the system's own keyring. If access to it is refused, Quorvane shows the sign-in screen and nothing is deleted.",
