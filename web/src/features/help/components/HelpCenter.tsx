@@ -1,4 +1,13 @@
-import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
+import {
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type FormEvent,
+  type KeyboardEvent,
+  type MouseEvent,
+  type ReactNode,
+} from "react";
 import { helpArticlePath, helpPath, readHelpQuery } from "../../../lib/routes";
 import { load } from "../catalogue/load";
 import { splitInlineLinks, type HelpArticle, type HelpBlock, type HelpCatalogue, type HelpCategory } from "../catalogue/model";
@@ -9,7 +18,8 @@ export interface HelpCenterProps {
   articleId?: string | undefined;
   /** The route's query string, with or without its leading "?". */
   search: string;
-  navigate: (path: string) => void;
+  /** A live search replaces the route it refines rather than adding to it. */
+  navigate: (path: string, mode?: "push" | "replace") => void;
   catalogue?: HelpCatalogue;
 }
 
@@ -282,7 +292,7 @@ export function HelpCenter({ articleId, search, navigate, catalogue: given }: He
   const boxText = inArticle ? draft.text : q;
   const onChange = (text: string) => {
     if (inArticle) setDraft({ q, articleId, text });
-    else navigate(helpPath(text));
+    else navigate(helpPath(text), "replace");
   };
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key === "Escape") {
@@ -292,7 +302,7 @@ export function HelpCenter({ articleId, search, navigate, catalogue: given }: He
       if (focusFirstResult()) event.preventDefault();
     }
   };
-  const onSubmit = (event: React.FormEvent) => {
+  const onSubmit = (event: FormEvent) => {
     event.preventDefault();
     if (inArticle) navigate(helpPath(draft.text));
   };
