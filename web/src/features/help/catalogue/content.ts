@@ -229,7 +229,7 @@ const monitoring: HelpArticle[] = [
         "A page whose last check failed shows Check failed. The attempt's message, under Monitoring Activity or in the page's Capture History, says what went wrong.",
       ),
       p(
-        "Typical causes are a name lookup that failed, a connection that was refused or dropped, a certificate the browser would not trust, a page that took too long, or a page that could not be opened at all. A failed check keeps no observation and makes no change.",
+        "Typical causes are a name lookup that failed, a connection that was refused or dropped, a certificate that could not be trusted, a page that took too long, or a page that could not be opened at all. A failed check keeps no observation and makes no change.",
       ),
       p(
         "Once the five-minute wait has passed, Retry asks for another check. A skipped check is not a failure: it was not run, for example because the page was paused or already queued. See [Monitoring paused or unavailable](monitoring-paused).",
