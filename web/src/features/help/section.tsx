@@ -1,6 +1,6 @@
-import { Unavailable } from "../../components/Unavailable";
 import type { SectionProps } from "../../lib/sections";
+import { HelpCenter } from "./components/HelpCenter";
 
-export default function Section(_props: SectionProps) {
-  return <Unavailable title="Help & Support" />;
+export default function Section({ route, search, navigate }: SectionProps) {
+  return <HelpCenter articleId={route.articleId} search={search} navigate={navigate} />;
 }
