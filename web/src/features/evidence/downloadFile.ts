@@ -24,8 +24,3 @@ export async function downloadFile(path: string, filename: string): Promise<stri
   }
   return saveDownload(filename, encodeBase64(bytes));
 }
-
-/** The text of a failed download: an error's own sentence, else the caller's fallback. */
-export function failureText(error: unknown, fallback: string): string {
-  return error instanceof Error ? error.message : fallback;
-}

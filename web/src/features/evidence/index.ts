@@ -6,7 +6,7 @@ export {
   SCREENSHOT_LOAD_FAILED,
   type ScreenshotViewerProps,
 } from "./components/ScreenshotViewer";
-export { DOWNLOAD_FAILED, downloadFile, failureText } from "./downloadFile";
+export { DOWNLOAD_FAILED, downloadFile } from "./downloadFile";
 export {
   captureEvidence,
   evidenceIdOf,

@@ -1,43 +1,42 @@
-import { z } from "../../../lib/schema";
-import { isUuid } from "../../../lib/uuid";
-
-const uuid = z.string().check(z.refine(isUuid, "Expected a UUID"));
-
-export const companyRefSchema = z.object({ id: uuid, name: z.string() });
-export type CompanyRef = z.infer<typeof companyRefSchema>;
+import { uuidText, z } from "../../../lib/schema";
 
 export const changeFacetSchema = z.enum(["text", "http_status", "final_url"]);
 export type ChangeFacet = z.infer<typeof changeFacetSchema>;
 
-const observationSideSchema = z.object({
+export const changeCompanySchema = z.object({ id: uuidText, name: z.string() });
+
+export const observationSideSchema = z.object({
   capturedAt: z.string(),
   httpStatus: z.int(),
   finalUrl: z.string(),
 });
 
-/** One row of every change list. */
 export const changeSummarySchema = z.object({
-  id: uuid,
+  id: uuidText,
   createdAt: z.string(),
-  canonicalTargetId: uuid,
+  canonicalTargetId: uuidText,
   canonicalUrl: z.string(),
-  companies: z.array(companyRefSchema),
+  companies: z.array(changeCompanySchema),
   facets: z.array(changeFacetSchema),
-  country: z.nullish(z.string()),
+  country: z.optional(z.nullable(z.string())),
   before: observationSideSchema,
   after: observationSideSchema,
 });
+
 export type ChangeSummary = z.infer<typeof changeSummarySchema>;
 
 export const changeListAnswerSchema = z.object({
   changes: z.array(changeSummarySchema),
   limit: z.int(),
 });
+
 export type ChangeListAnswer = z.infer<typeof changeListAnswerSchema>;
+
+export type ChangeCompany = z.infer<typeof changeCompanySchema>;
 
 /** One retained capture. */
 export const observationSchema = z.object({
-  id: uuid,
+  id: uuidText,
   capturedAt: z.string(),
   retainedAt: z.string(),
   requestedUrl: z.string(),
@@ -83,12 +82,12 @@ export type StructuredChanges = z.infer<typeof structuredChangesSchema>;
 
 /** One reading of a change; also a row of the Intelligence feed. */
 export const intelligenceEventSchema = z.object({
-  id: uuid,
+  id: uuidText,
   createdAt: z.string(),
-  changeId: uuid,
-  canonicalTargetId: uuid,
+  changeId: uuidText,
+  canonicalTargetId: uuidText,
   canonicalUrl: z.string(),
-  companies: z.array(companyRefSchema),
+  companies: z.array(changeCompanySchema),
   category: z.string(),
   importance: z.string(),
   title: z.string(),
@@ -115,7 +114,7 @@ export type InterpretationState = z.infer<typeof interpretationStateSchema>;
 
 /** How an interpretation was produced; validated, never shown. */
 export const interpretationProvenanceSchema = z.object({
-  id: uuid,
+  id: uuidText,
   promptVersion: z.string(),
   outputSchemaVersion: z.string(),
   taxonomyVersion: z.string(),
@@ -135,11 +134,11 @@ export const changeIntelligenceSchema = z.object({
 export type ChangeIntelligence = z.infer<typeof changeIntelligenceSchema>;
 
 export const changeDetailSchema = z.object({
-  id: uuid,
+  id: uuidText,
   createdAt: z.string(),
-  canonicalTargetId: uuid,
+  canonicalTargetId: uuidText,
   canonicalUrl: z.string(),
-  companies: z.array(companyRefSchema),
+  companies: z.array(changeCompanySchema),
   facets: z.array(changeFacetSchema),
   country: z.nullish(z.string()),
   differVersion: z.string(),

@@ -1,4 +1,5 @@
-import { DOWNLOAD_FAILED, downloadFile, failureText } from "../downloadFile";
+import { failureMessage } from "../../../lib/api";
+import { DOWNLOAD_FAILED, downloadFile } from "../downloadFile";
 
 export interface DownloadButtonProps {
   label: string;
@@ -12,7 +13,7 @@ export interface DownloadButtonProps {
 export function DownloadButton({ label, path, filename, onError }: DownloadButtonProps) {
   const run = () => {
     onError(null);
-    downloadFile(path, filename).catch((error: unknown) => onError(failureText(error, DOWNLOAD_FAILED)));
+    downloadFile(path, filename).catch((error: unknown) => onError(failureMessage(error, DOWNLOAD_FAILED)));
   };
   return (
     <button type="button" className="quiet-button" onClick={run}>

@@ -1,9 +1,9 @@
 import { useEffect, useId, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { trackEvent } from "../../../lib/analytics";
-import { apiErrorFrom, apiFetch, isAbortError } from "../../../lib/api";
+import { apiErrorFrom, apiFetch, failureMessage, isAbortError } from "../../../lib/api";
 import { formatDateTime } from "../../../lib/formatDateTime";
-import { downloadFile, failureText } from "../downloadFile";
+import { downloadFile } from "../downloadFile";
 import { viewedObservationId } from "../evidenceFiles";
 
 export const SCREENSHOT_LOAD_FAILED = "The screenshot could not be loaded.";
@@ -50,7 +50,7 @@ function usePicture(imagePath: string): [Picture, (message: string) => void] {
       }
     })().catch((error: unknown) => {
       if (cancelled || isAbortError(error)) return;
-      setPicture({ status: "failed", message: failureText(error, SCREENSHOT_LOAD_FAILED) });
+      setPicture({ status: "failed", message: failureMessage(error, SCREENSHOT_LOAD_FAILED) });
     });
     return () => {
       cancelled = true;
@@ -91,7 +91,7 @@ export function ScreenshotViewer(props: ScreenshotViewerProps) {
   const download = () => {
     setDownloadError(null);
     downloadFile(downloadPath, downloadFilename).catch((error: unknown) =>
-      setDownloadError(failureText(error, SCREENSHOT_DOWNLOAD_FAILED)),
+      setDownloadError(failureMessage(error, SCREENSHOT_DOWNLOAD_FAILED)),
     );
   };
 
