@@ -1,4 +1,4 @@
-import { apiFetch } from "../../../lib/api";
+import { apiFetch } from "../../../lib/api/client";
 import { uuidText as uuid, z } from "../../../lib/schema";
 
 export const notificationItemSchema = z.object({

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useId, useRef, useState } from "react";
-import { isAbortError } from "../../../lib/api";
+import { isAbortError } from "../../../lib/api/errors";
 import { hostAndPath, relativeTime } from "../../../lib/format";
 import { changePath } from "../../../lib/routes";
 import {
