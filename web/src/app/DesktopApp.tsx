@@ -3,7 +3,7 @@ import { SectionRouter } from "../components/SectionRouter";
 import { AuthPanel, SignInScreen } from "../features/auth/components/SignInScreen";
 import { SettingsScreen, type SettingsTab } from "../features/settings/components/SettingsScreen";
 import { forgetEventId, trackEvent } from "../lib/analytics";
-import { resetSession } from "../lib/api/client";
+import { resetSession } from "../lib/api";
 import { logoLightUrl } from "../lib/assets";
 import { setNavigationTarget } from "../lib/links";
 import { INITIAL_ORGANIZATION_SCOPE, nextOrganizationScope, OrganizationScopeContext } from "../lib/organizationScope";

@@ -2,7 +2,7 @@ import { useEffect } from "react";
 import { LoadStateView } from "../../../components/LoadStateView";
 import { trackEvent } from "../../../lib/analytics";
 import { ApiError, checkedUuid } from "../../../lib/api";
-import { formatDateTime } from "../../../lib/formatDateTime";
+import { formatDateTime } from "../../../lib/format";
 import { useLoad } from "../../../lib/hooks/useLoad";
 import { EvidenceDownloads } from "../../evidence";
 import { AnalysisSection } from "../../intelligence/components/AnalysisSection";

@@ -1,4 +1,4 @@
-import { formatDateTime } from "../../../lib/formatDateTime";
+import { formatDateTime } from "../../../lib/format";
 import type { ChangeSummary } from "../api/records";
 import { changeSignals } from "../facets";
 

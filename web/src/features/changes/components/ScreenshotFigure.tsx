@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { trackEvent } from "../../../lib/analytics";
-import { formatDateTime } from "../../../lib/formatDateTime";
+import { formatDateTime } from "../../../lib/format";
 import { SCREENSHOT_LOAD_FAILED, screenshotPath } from "../../evidence";
 import { useObjectUrl } from "../../evidence/components/useObjectUrl";
 import type { Observation } from "../api/records";

@@ -2,7 +2,7 @@ import { useEffect, useId, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { trackEvent } from "../../../lib/analytics";
 import { failureMessage } from "../../../lib/api";
-import { formatDateTime } from "../../../lib/formatDateTime";
+import { formatDateTime } from "../../../lib/format";
 import { downloadFile } from "../downloadFile";
 import { viewedObservationId } from "../evidenceFiles";
 import { useObjectUrl } from "./useObjectUrl";

@@ -1,4 +1,4 @@
-import { formatDateTime } from "../../../lib/formatDateTime";
+import { formatDateTime } from "../../../lib/format";
 import type { IntelligenceEvent } from "../../changes/api/records";
 import { categoryClass, categoryLabel, confidenceLabel, importanceClass, importanceLabel, kindTexts } from "../labels";
 

@@ -1,4 +1,4 @@
-import { apiFetch } from "../../../lib/api/client";
+import { apiFetch } from "../../../lib/api";
 import { z } from "../../../lib/schema";
 
 // Only an exact `true` counts as on; anything else the service sends reads as off.
