@@ -256,11 +256,20 @@ describe("Change detail", () => {
     },
   );
 
-  it("shows the service's refusal with Try again", async () => {
-    fakeService({ [`GET /v1/changes/${CHANGE_A}`]: () => ({ status: 404, body: { error: "not_found", message: "The change was not found." } }) });
+  it.each([
+    ["the service's refusal", { status: 404, body: { error: "not_found", message: "The change was not found." } }, "The change was not found."],
+    ["a refusal without the error shape", { status: 404, body: { message: "nope" } }, "The change could not be loaded."],
+    [
+      "a structured comparison of an unknown version",
+      { status: 200, body: { change: changeDetail({ structuredChanges: { algorithmVersion: "2", bounded: false, facts: [] } as never }) } },
+      "The change could not be loaded.",
+    ],
+  ])("shows %s with Try again", async (_, reply, text) => {
+    fakeService({ [`GET /v1/changes/${CHANGE_A}`]: () => reply });
     show(`/changes/${CHANGE_A}`);
-    expect(await screen.findByText("The change was not found.")).toBeTruthy();
+    expect(await screen.findByText(text)).toBeTruthy();
     expect(screen.getByRole("button", { name: "Try again" })).toBeTruthy();
+    expect(screen.queryByRole("region", { name: "Stored text diff" })).toBeNull();
   });
 
   it("sends intelligence_viewed only for a current interpretation with events", async () => {
