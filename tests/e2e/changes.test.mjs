@@ -164,8 +164,19 @@ describe('changes, evidence and intelligence in the window', { skip: SKIP ?? fal
     assert.equal(await run('return document.querySelectorAll(".change-exports [role=alert]").length;'), 0);
   });
 
-  test('Intelligence leads from an event to its change', async () => {
+  test('a refused download and a refused load show the service\'s sentence', async () => {
+    await service.control('fail', { method: 'GET', path: '/v1/changes/export', status: 503, times: 1 });
+    await click('Export JSON');
+    await waitFor('the export error', 'const a = document.querySelector(".change-exports [role=alert]"); return a && a.textContent === "The service is unavailable.";');
+    assert.equal(existsSync(join(home, 'Downloads', 'quorvane-changes.json')), false);
+
+    await service.control('fail', { method: 'GET', path: '/v1/intelligence', status: 503, times: 1, body: { message: 'not the error shape' } });
     await click('Intelligence', '.sidebar');
+    await waitFor('the fallback sentence', 'return document.body.innerText.includes("Intelligence could not be loaded.");');
+    await click('Try again');
+  });
+
+  test('Intelligence leads from an event to its change', async () => {
     await waitFor('the feed', 'return document.querySelectorAll(".intelligence-item").length > 0;');
     const { events } = JSON.parse(await serviceBytes('/v1/intelligence?limit=20'));
     const first = await run('return document.querySelector(".intelligence-item h2").textContent;');
