@@ -30,19 +30,27 @@ export function ScreenshotViewer(props: ScreenshotViewerProps) {
   const [zoom, setZoom] = useState(MIN_ZOOM);
   const [downloadError, setDownloadError] = useState<string | null>(null);
   const loaded = useObjectUrl(imagePath, SCREENSHOT_LOAD_FAILED);
+  // Bytes that arrived but do not decode as a picture fail like a refused load.
   const [undecodable, setUndecodable] = useState<string | null>(null);
-  const picture = loaded.status === "ready" && undecodable === loaded.url ? { status: "failed" as const, message: SCREENSHOT_LOAD_FAILED } : loaded;
+  const picture =
+    loaded.status === "ready" && undecodable === loaded.url
+      ? { status: "failed" as const, message: SCREENSHOT_LOAD_FAILED }
+      : loaded;
   const readyUrl = loaded.status === "ready" ? loaded.url : null;
+  const closeButton = useRef<HTMLButtonElement>(null);
+  const closeRef = useRef(onClose);
+  closeRef.current = onClose;
 
   useEffect(() => {
     if (readyUrl === null) return;
     const observationId = viewedObservationId(imagePath);
     if (observationId === null) return;
-    trackEvent("evidence_viewed", { eventId: `evidence_viewed:${observationId}`, action: "view_evidence", outcome: "viewed" });
+    trackEvent("evidence_viewed", {
+      eventId: `evidence_viewed:${observationId}`,
+      action: "view_evidence",
+      outcome: "viewed",
+    });
   }, [readyUrl, imagePath]);
-  const closeButton = useRef<HTMLButtonElement>(null);
-  const closeRef = useRef(onClose);
-  closeRef.current = onClose;
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -52,6 +60,7 @@ export function ScreenshotViewer(props: ScreenshotViewerProps) {
     return () => window.removeEventListener("keydown", onKey);
   }, []);
 
+  // Focus moves into the dialog while it is open and back to where it was when it closes.
   useEffect(() => {
     const previous = document.activeElement;
     closeButton.current?.focus();
