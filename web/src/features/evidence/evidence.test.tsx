@@ -208,6 +208,16 @@ describe("ScreenshotViewer", () => {
     expect(tracked).toEqual(["evidence_viewed:aaaaaaaa-1b7d-4e8a-9c0f-5d6e7f8a9b0c"]);
   });
 
+  it("a plain-text rejection of the shell while loading shows the viewer's own sentence", async () => {
+    fakeService({
+      [`GET ${SHOT}`]: () => {
+        throw "Sign in again to continue.";
+      },
+    });
+    open();
+    expect((await screen.findByRole("alert")).textContent).toBe("The screenshot could not be loaded.");
+  });
+
   it("bytes that do not decode show the load failure, and the bar keeps working", async () => {
     fakeService({ [`GET ${SHOT}`]: () => file(new Uint8Array([1, 2, 3]), "image/png") });
     open();
