@@ -4,7 +4,8 @@ import { readdirSync, readFileSync, statSync } from "node:fs";
 import { join, relative } from "node:path";
 import { brotliCompressSync, constants, gzipSync } from "node:zlib";
 
-const root = new URL("../dist/desktop/", import.meta.url).pathname;
+// The built page folder; a test may name another one.
+const root = process.argv[2] ?? new URL("../dist/desktop/", import.meta.url).pathname;
 
 function walk(dir) {
   return readdirSync(dir).flatMap((name) => {
