@@ -1,14 +1,12 @@
-import { z } from "../../../lib/schema";
-import { isUuid } from "../../../lib/uuid";
+import { uuidText, z } from "../../../lib/schema";
 
-const uuid = z.string().check(z.refine(isUuid, "Expected a UUID"));
 const count = z.int();
 
 const dashboardChangeSchema = z.object({
-  id: uuid,
+  id: uuidText,
   createdAt: z.string(),
   canonicalUrl: z.string(),
-  companies: z.array(z.object({ id: uuid, name: z.string() })),
+  companies: z.array(z.object({ id: uuidText, name: z.string() })),
   facets: z.array(z.enum(["text", "http_status", "final_url"])),
   kind: z.string(),
   title: z.nullable(z.string()),
@@ -23,7 +21,7 @@ const dashboardChangeSchema = z.object({
 });
 
 const companyActivitySchema = z.object({
-  id: uuid,
+  id: uuidText,
   name: z.string(),
   hosts: z.array(z.string()),
   changes: count,
@@ -49,6 +47,9 @@ export const dashboardSummarySchema = z.object({
 export type DashboardSummary = z.infer<typeof dashboardSummarySchema>;
 export type DashboardChange = z.infer<typeof dashboardChangeSchema>;
 export type CompanyActivity = z.infer<typeof companyActivitySchema>;
+
+// The dashboard's own view of one summary answer: every text already formatted, so a cached
+// view shows exactly as it did when it was built.
 
 export interface DashboardMetric {
   id: "companies" | "pages" | "changes" | "intelligence";
@@ -92,12 +93,11 @@ export interface DashboardActivity {
   text: string;
 }
 
-export interface DashboardDay {
+export interface DashboardDayCount {
   label: string;
   count: number;
 }
 
-/** Everything the dashboard draws, built once per answer and kept whole in the session cache. */
 export interface DashboardView {
   rangeLabel: string;
   context: string;
@@ -107,5 +107,5 @@ export interface DashboardView {
   companiesMonitored: number;
   changeTypes: DashboardChangeType[];
   activity: DashboardActivity[];
-  dailyCounts: DashboardDay[];
+  dailyCounts: DashboardDayCount[];
 }

@@ -1,7 +1,6 @@
-import { z } from "../../../lib/schema";
-import { isUuid } from "../../../lib/uuid";
+import { uuidText, z } from "../../../lib/schema";
 
-const uuid = z.string().check(z.refine(isUuid, "Expected a UUID"));
+const uuid = uuidText;
 const companyRef = z.object({ id: uuid, name: z.string() });
 
 /** The six counts of a report, also carried by generated reports. */

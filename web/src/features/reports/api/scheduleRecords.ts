@@ -1,8 +1,7 @@
-import { z } from "../../../lib/schema";
-import { isUuid } from "../../../lib/uuid";
+import { uuidText, z } from "../../../lib/schema";
 import { periodReportSchema, reportSummarySchema } from "./records";
 
-const uuid = z.string().check(z.refine(isUuid, "Expected a UUID"));
+const uuid = uuidText;
 
 export const FREQUENCIES = ["daily", "weekly", "monthly"] as const;
 export const SECTIONS = ["monitoring", "changes", "intelligence", "geographic"] as const;
