@@ -1,96 +1,16 @@
 // End-to-end flows: the real app under a private X server, signed in through the stand-in browser
 // against the stand-in service, with its saved sign-in in a private keyring under a temporary HOME.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
+import { readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
-import { appBinary, skipWithoutDriver, startSession } from './harness.mjs';
-import { startPrivateKeyring } from './keyring.mjs';
-import { startStandInService } from './service.mjs';
-
-const HERE = dirname(fileURLToPath(import.meta.url));
-const STAND_IN_BROWSER = join(HERE, 'bin');
+import { pageDriver, SKIP, startWorld, stopWorld } from './world.mjs';
 
 // The saved sign-in's keyring attributes.
 const SAVED_SIGN_IN = { service: 'Quorvane', user: 'desktop-oauth' };
 const ALLOWED_HEADERS = ['accept', 'content-type', 'x-ov-visitor', 'x-ov-session', 'authorization', 'x-quorvane-request'];
 // Headers the HTTP client adds by itself: the page cannot set any of them.
 const TRANSPORT_HEADERS = ['host', 'user-agent', 'accept-encoding', 'content-length', 'connection', 'expect', 'transfer-encoding'];
-
-function missingTool() {
-  const noDriver = skipWithoutDriver();
-  if (noDriver) return noDriver;
-  if (!existsSync(appBinary())) return `the app is not built (${appBinary()})`;
-  for (const tool of ['dbus-run-session', 'gnome-keyring-daemon', 'gdbus', 'secret-tool']) {
-    try {
-      execFileSync('sh', ['-c', `command -v ${tool}`], { stdio: 'ignore' });
-    } catch {
-      return `${tool} is not installed`;
-    }
-  }
-  return null;
-}
-const SKIP = missingTool();
-
-// A private world for one app: keyring session with its temporary HOME, stand-in service, the app.
-async function startWorld() {
-  const world = { close: [] };
-  try {
-    const keyring = await startPrivateKeyring();
-    world.close.push(() => keyring.stop());
-    const service = await startStandInService();
-    world.close.push(() => service.close());
-    const app = await openApp({
-      ...keyring.env,
-      ...service.appEnv(),
-      E2E_BROWSER_LOG: join(keyring.home, 'browser.log'),
-      E2E_BROWSER_FAIL_FILE: join(keyring.home, 'no-browser'),
-    });
-    world.close.push(() => app.close());
-    Object.assign(world, { home: keyring.home, keyring, service, app });
-    return world;
-  } catch (error) {
-    await stopWorld(world);
-    throw error;
-  }
-}
-
-// The app through the shared harness, with the stand-in browser first on its PATH.
-async function openApp(env) {
-  const session = await startSession({ env, path: [STAND_IN_BROWSER], unset: ['WAYLAND_DISPLAY'] });
-  try {
-    // A browser sign-in holds its command until the callback arrives.
-    await session.setTimeouts({ script: 200_000 });
-    await session.waitForPage();
-  } catch (error) {
-    await session.end().catch(() => {});
-    throw error;
-  }
-  return {
-    async invoke(name, args) {
-      const answer = await session.invoke(name, args);
-      return 'rejected' in answer ? { error: answer.rejected } : { ok: answer.value ?? null };
-    },
-    execute: (script, ...args) => session.execute(script, args),
-    // Lets the view paint what the page has rendered, so a screenshot shows it.
-    settle: () =>
-      session.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 300)));'),
-    screenshot: (name) => session.screenshot(name),
-    close: () => session.end(),
-  };
-}
-
-async function stopWorld(world) {
-  for (const close of world.close.reverse()) {
-    try {
-      await close();
-    } catch {
-      // keep tearing down the rest
-    }
-  }
-}
 
 async function invokeOk(app, name, args) {
   const answer = await app.invoke(name, args);
@@ -264,34 +184,7 @@ describe('the page signed in and out', { skip: SKIP ?? false, timeout: 240_000 }
     if (world) await stopWorld(world);
   });
 
-  const page = {
-    text: () => world.app.execute('return document.body ? document.body.innerText : "";'),
-    async waitFor(description, script, ...args) {
-      const end = Date.now() + 20000;
-      for (;;) {
-        if (await world.app.execute(script, ...args)) return;
-        if (Date.now() > end) assert.fail(`timed out waiting for ${description}; page text: ${(await page.text()).slice(0, 400)}`);
-        await new Promise((r) => setTimeout(r, 150));
-      }
-    },
-    // Clicks the first button or link inside scope whose text or accessible name starts with name.
-    async click(name, scope = 'body') {
-      const clicked = await world.app.execute(
-        `const [name, scope] = arguments;
-         const root = document.querySelector(scope);
-         const button = root && [...root.querySelectorAll('button, a')].find((b) =>
-           (b.textContent || '').trim().startsWith(name) || (b.getAttribute('aria-label') || '').startsWith(name));
-         if (!button || button.disabled) return false;
-         button.click();
-         return true;`,
-        name,
-        scope,
-      );
-      assert.ok(clicked, `no enabled control named ${name}`);
-    },
-    waitForText: (text) => page.waitFor(`"${text}"`, 'return document.body && document.body.innerText.includes(arguments[0]);', text),
-    badge: () => world.app.execute('const b = document.querySelector(".notification-count"); return b ? b.textContent.trim() : null;'),
-  };
+  const page = pageDriver(() => world);
 
   test('the sign-in screen shows, and "Sign in" opens the frame with the bell', async () => {
     await page.waitForText('Quorvane remembers.');

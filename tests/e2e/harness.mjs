@@ -121,6 +121,9 @@ export async function startSession({
   return new Session(base, created.sessionId, temp.home, appEnv);
 }
 
+const ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf';
+const elementId = (element) => element[ELEMENT_KEY];
+
 export class Session {
   constructor(base, id, home, env) {
     this.url = `${base}/session/${id}`;
@@ -148,6 +151,16 @@ export class Session {
          (error) => done({ rejected: typeof error === 'string' ? error : String(error), type: typeof error }));`,
       [name, args],
     );
+  }
+
+  // The first element that a CSS selector finds, as a WebDriver element reference.
+  findElement(css) {
+    return wd('POST', `${this.url}/element`, { using: 'css selector', value: css });
+  }
+
+  // Types into an element as the keyboard would (WebDriver key codes such as \uE00C for Escape).
+  sendKeys(element, text) {
+    return wd('POST', `${this.url}/element/${elementId(element)}/value`, { text });
   }
 
   setTimeouts({ script = 30000, pageLoad = 30000 } = {}) {
