@@ -13,18 +13,27 @@ export interface FormatOptions {
   timeZone?: string;
 }
 
+const timestampFormats = new Map<string, Intl.DateTimeFormat>();
+
 /** Short month, day, year, hour and two-digit minute in the user's locale and zone; text unchanged when no date. */
 export function reportTimestamp(text: string, options: FormatOptions = {}): string {
   const time = Date.parse(text);
   if (Number.isNaN(time)) return text;
-  return new Intl.DateTimeFormat(options.locale, {
-    month: "short",
-    day: "numeric",
-    year: "numeric",
-    hour: "numeric",
-    minute: "2-digit",
-    timeZone: options.timeZone,
-  }).format(time);
+  // A report lists hundreds of times: one formatter per locale and zone.
+  const key = `${options.locale ?? ""}\n${options.timeZone ?? ""}`;
+  let format = timestampFormats.get(key);
+  if (!format) {
+    format = new Intl.DateTimeFormat(options.locale, {
+      month: "short",
+      day: "numeric",
+      year: "numeric",
+      hour: "numeric",
+      minute: "2-digit",
+      timeZone: options.timeZone,
+    });
+    timestampFormats.set(key, format);
+  }
+  return format.format(time);
 }
 
 /** The UTC instant of a YYYY-MM-DD calendar date, or null when a part is missing, 0, no number or out of range. */

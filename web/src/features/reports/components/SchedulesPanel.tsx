@@ -61,6 +61,12 @@ export function SchedulesPanel({ companies, onOpenChange, search }: SchedulesPan
   const [openRun, setOpenRun] = useState<ReportRun | null>(null);
   // Answers that belong to an earlier organization are dropped.
   const generation = useRef(0);
+  const viewerRef = useRef<HTMLDivElement | null>(null);
+
+  // The viewer opens at the foot of a long screen: bring it into view.
+  useEffect(() => {
+    if (openRun !== null) viewerRef.current?.scrollIntoView?.({ block: "start" });
+  }, [openRun]);
 
   const load = useCallback(async (signal?: AbortSignal) => {
     const forGeneration = generation.current;
@@ -332,7 +338,7 @@ export function SchedulesPanel({ companies, onOpenChange, search }: SchedulesPan
         </section>
       </div>
       {openRun !== null && (
-        <div className="scheduled-report-viewer" role="region" aria-label={`Generated report ${openRun.periodLabel}`}>
+        <div ref={viewerRef} className="scheduled-report-viewer" role="region" aria-label={`Generated report ${openRun.periodLabel}`}>
           <div className="scheduled-report-viewer-toolbar no-print">
             <p>{`${openRun.periodLabel} · ${runStatusLabel(openRun.status)}`}</p>
             <button type="button" className="quiet-button" onClick={() => setOpenRun(null)}>
