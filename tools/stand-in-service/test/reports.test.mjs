@@ -1,4 +1,5 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { reportScheduleSchema } from '../../../web/src/features/reports/api/scheduleRecords.ts';
 import { api, control, signIn, startService } from './helpers.mjs';
 
 let ctx;
@@ -78,11 +79,13 @@ describe('report schedules', () => {
   it('creates, edits, pauses, resumes and deletes a schedule', async () => {
     const created = await send('POST', '/v1/report-schedules', form);
     expect(created.status).toBe(201);
+    expect(reportScheduleSchema.safeParse(created.json).success).toBe(true);
     const id = created.json.id;
     expect((await schedules()).find((s) => s.id === id)).toMatchObject({ ...form, viewerOptedOut: false });
 
     const edited = await send('PATCH', `/v1/report-schedules/${id}`, { ...form, name: 'Tokyo daily', sections: ['monitoring', 'changes'] });
     expect(edited.json).toMatchObject({ name: 'Tokyo daily', sections: ['monitoring', 'changes'] });
+    expect(reportScheduleSchema.safeParse(edited.json).success).toBe(true);
 
     expect((await send('PATCH', `/v1/report-schedules/${id}`, { enabled: false })).json).toMatchObject({ enabled: false, nextRunAt: null });
     const resumed = (await send('PATCH', `/v1/report-schedules/${id}`, { enabled: true })).json;
@@ -115,6 +118,21 @@ describe('report schedules', () => {
     expect(res.json).toEqual({ error: 'invalid_request', message: expect.any(String) });
     expect(await schedules()).toEqual(before);
   });
+});
+
+it('refuses schedule changes to a member who cannot manage them, but keeps the digest choice', async () => {
+  ctx.service.api.workspace().canManage = false;
+  const [first] = (await get('/v1/report-schedules')).schedules;
+  const send = (method, path, body) => api(ctx.base, token, path, { method, body });
+  for (const [method, path, body] of [
+    ['POST', '/v1/report-schedules', { ...first }],
+    ['PATCH', `/v1/report-schedules/${first.id}`, { enabled: false }],
+    ['DELETE', `/v1/report-schedules/${first.id}`, undefined],
+  ]) {
+    expect((await send(method, path, body)).status, `${method} ${path}`).toBe(403);
+  }
+  expect((await send('PUT', `/v1/report-schedules/${first.id}/digest-opt-out`, { optedOut: true })).status).toBe(200);
+  expect((await get('/v1/report-schedules')).schedules[0]).toMatchObject({ id: first.id, enabled: first.enabled, viewerOptedOut: true });
 });
 
 describe('generated reports', () => {
