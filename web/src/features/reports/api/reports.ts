@@ -7,5 +7,5 @@ export const REPORT_CSV_NAME = "quorvane-report.csv";
 
 /** The report at a path built by `reportPath`. */
 export function fetchReport(path: string, signal: AbortSignal): Promise<PeriodReport> {
-  return callService(path, periodReportSchema, { signal, fallback: REPORT_LOAD_FAILED });
+  return callService(path, periodReportSchema, { signal, headers: { accept: "application/json" }, fallback: REPORT_LOAD_FAILED });
 }

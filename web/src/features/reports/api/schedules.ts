@@ -12,9 +12,12 @@ import {
 
 export const SCHEDULED_CSV_NAME = "quorvane-scheduled-report.csv";
 
+const headers = { accept: "application/json" };
+
 export function fetchSchedules(signal?: AbortSignal | null): Promise<SchedulesAnswer> {
   return callService("/v1/report-schedules", schedulesAnswerSchema, {
     signal: signal ?? null,
+    headers,
     fallback: "Schedules could not be loaded.",
   });
 }
@@ -22,6 +25,7 @@ export function fetchSchedules(signal?: AbortSignal | null): Promise<SchedulesAn
 export async function fetchRuns(signal?: AbortSignal | null): Promise<ReportRun[]> {
   const answer = await callService("/v1/report-runs", reportRunsAnswerSchema, {
     signal: signal ?? null,
+    headers,
     fallback: "Generated reports could not be loaded.",
   });
   return answer.runs;
@@ -30,6 +34,7 @@ export async function fetchRuns(signal?: AbortSignal | null): Promise<ReportRun[
 export function fetchRun(id: string, signal?: AbortSignal | null): Promise<ReportRun> {
   return callService(servicePath`/v1/report-runs/${id}`, reportRunSchema, {
     signal: signal ?? null,
+    headers,
     fallback: "Generated report could not be loaded.",
   });
 }
@@ -38,6 +43,7 @@ export function createSchedule(form: ScheduleForm): Promise<ReportSchedule> {
   return callService("/v1/report-schedules", reportScheduleSchema, {
     method: "POST",
     body: form,
+    headers,
     fallback: "Schedule could not be created.",
   });
 }
@@ -46,6 +52,7 @@ export function updateSchedule(id: string, change: ScheduleForm | { enabled: boo
   return callService(servicePath`/v1/report-schedules/${id}`, reportScheduleSchema, {
     method: "PATCH",
     body: change,
+    headers,
     fallback: "Schedule could not be updated.",
   });
 }
@@ -53,6 +60,7 @@ export function updateSchedule(id: string, change: ScheduleForm | { enabled: boo
 export function deleteSchedule(id: string): Promise<void> {
   return callServiceVoid(servicePath`/v1/report-schedules/${id}`, {
     method: "DELETE",
+    headers,
     fallback: "Schedule could not be deleted.",
   });
 }
@@ -61,6 +69,7 @@ export function setDigestOptOut(id: string, optedOut: boolean): Promise<void> {
   return callServiceVoid(servicePath`/v1/report-schedules/${id}/digest-opt-out`, {
     method: "PUT",
     body: { optedOut },
+    headers,
     fallback: "Digest preference could not be saved.",
   });
 }

@@ -46,6 +46,8 @@ describe("ReportsScreen", () => {
     fireEvent.change(screen.getByLabelText("To"), { target: { value: "2025-03-01" } });
     await screen.findByText(new RegExp(`from=2025-03-01&to=2025-03-01&companyId=${COMPANY_B.id}$`));
     expect(reportCalls(transport).at(-1)).toBe(`/v1/reports?offsetMinutes=${offset()}&from=2025-03-01&to=2025-03-01&companyId=${COMPANY_B.id}`);
+    const reportRequest = transport.mock.calls.map(([request]) => request).find((request) => request.url.includes("/v1/reports?"))!;
+    expect(reportRequest.headers).toContainEqual(["accept", "application/json"]);
   });
 
   it("an invalid range shows the alert, sends nothing, keeps the report and exports nothing", async () => {
