@@ -153,6 +153,9 @@ describe('the dashboard and reports', { skip: SKIP ?? false, timeout: 300_000 },
     const created = (await serviceJson('/v1/report-schedules')).schedules.find((s) => s.name === 'E2E digest');
     assert.ok(created, 'the service has no new schedule');
     assert.equal(created.enabled, true);
+    await run('document.querySelector(".scheduled-reports").scrollIntoView({ block: "start" }); return true;');
+    await world.app.settle();
+    await world.app.screenshot('reports-schedules');
 
     assert.ok(await run(CLICK_IN_ROW, 'E2E digest', 'Pause'));
     await page.waitForText('Schedule paused.');
