@@ -2,7 +2,8 @@ import { render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import { resetSession, SessionCache } from "../../../lib/api";
-import { fakeService } from "../../../test/fakeShell";
+import { deferred } from "../../../test/deferred";
+import { fakeService, type ServiceAnswer } from "../../../test/fakeShell";
 import type { DashboardSummary } from "../api/records";
 import { DashboardScreen } from "./DashboardScreen";
 
@@ -103,5 +104,16 @@ describe("DashboardScreen", () => {
     expect(screen.getByText("None monitored")).toBeTruthy();
     expect(screen.getByText("No companies are monitored yet.")).toBeTruthy();
     expect(screen.getAllByText("No changes in the last 7 days.")).toHaveLength(2);
+  });
+
+  it("leaving the screen drops its answer: nothing is cached and no error shows", async () => {
+    resetSession();
+    const answer = deferred<ServiceAnswer>();
+    fakeService({ "GET /v1/dashboard": () => answer.promise });
+    const view = render(<DashboardScreen onOpenChange={() => {}} />);
+    view.unmount();
+    answer.resolve({ status: 200, body: summary("Late") });
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(SessionCache.dashboardView.get()).toBeUndefined();
   });
 });

@@ -4,7 +4,8 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import type { ApiRequestRecord } from "../../../lib/api";
 import { installPageBridge } from "../../../lib/links";
 import { OrganizationScopeContext } from "../../../lib/organizationScope";
-import { fakeInvoke, fakeService, type ServiceReply } from "../../../test/fakeShell";
+import { deferred } from "../../../test/deferred";
+import { fakeInvoke, fakeService, type ServiceAnswer, type ServiceReply } from "../../../test/fakeShell";
 import { COMPANY_A, COMPANY_B, companyRecord, report } from "../test/fixtures";
 import { ReportsScreen } from "./ReportsScreen";
 
@@ -132,5 +133,17 @@ describe("ReportsScreen", () => {
     await screen.findByText(/preset=90$/);
     expect(reportCalls(transport).slice(calls)).toEqual([`/v1/reports?offsetMinutes=${offset()}&preset=90`]);
     expect((screen.getByRole("combobox", { name: "Company" }) as HTMLSelectElement).value).toBe("");
+  });
+
+  it("ignores the late answer of a load that a newer choice replaced", async () => {
+    const first = deferred<ServiceAnswer>();
+    service((path) => (path.endsWith("preset=7") ? first.promise : { status: 200, body: report({ periodLabel: path }) }));
+    render(<ReportsScreen search="" onOpenChange={() => {}} />);
+    await userEvent.click(screen.getByRole("button", { name: "30 days" }));
+    await screen.findByText(/preset=30$/);
+    first.resolve({ status: 200, body: report({ periodLabel: "the stale week" }) });
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(screen.queryByText(/the stale week/)).toBeNull();
+    expect(screen.getByText(/preset=30$/)).toBeTruthy();
   });
 });
