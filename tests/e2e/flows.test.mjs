@@ -214,6 +214,26 @@ describe('the page signed in and out', { skip: SKIP ?? false, timeout: 240_000 }
     }
   });
 
+  test('a screen group loaded on demand shows under the content policy', async () => {
+    await world.app.execute(
+      `window.__violations = [];
+       document.addEventListener('securitypolicyviolation', (e) => window.__violations.push(e.violatedDirective + ' ' + e.blockedURI));`,
+    );
+    await page.click('Monitored Pages');
+    await page.waitFor(
+      'the Monitored Pages screen',
+      'return [...document.querySelectorAll(".workspace h1")].some((h) => h.textContent.trim() === "Monitored Pages");',
+    );
+    // The start-up script reaches the group through a dynamic import of its own chunk.
+    const imported = await world.app.executeAsync(
+      "const done = arguments[0];" +
+        "fetch(document.querySelector('script[type=module]').src).then((r) => r.text())" +
+        ".then((text) => done(text.includes('import(`./monitoring-')), (e) => done(String(e)));",
+    );
+    assert.equal(imported, true);
+    assert.deepEqual(await world.app.execute('return window.__violations;'), []);
+  });
+
   test('settings save the e-mail notification preferences', async () => {
     await page.click('Settings');
     await page.waitFor('the settings tabs', 'return !!document.querySelector(".settings-tabs");');

@@ -67,6 +67,7 @@ async function openApp(env) {
       return 'rejected' in answer ? { error: answer.rejected } : { ok: answer.value ?? null };
     },
     execute: (script, ...args) => session.execute(script, args),
+    executeAsync: (script, ...args) => session.executeAsync(script, args),
     // Types into the element that css selects, through the window's own keyboard input.
     type: async (css, text) => session.sendKeys(await session.findElement(css), text),
     // Lets the view paint what the page has rendered, so a screenshot shows it.
