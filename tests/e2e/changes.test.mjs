@@ -128,6 +128,9 @@ describe('changes, evidence and intelligence in the window', { skip: SKIP ?? fal
     assert.match(await text(), /Analysis complete\./);
     await settle();
     await session.screenshot('change-detail');
+    await run('document.querySelector(".change-evidence").scrollIntoView();');
+    await settle();
+    await session.screenshot('change-detail-evidence');
   });
 
   test('the screenshot viewer opens, shows the picture, and lets it go when closed', async () => {
