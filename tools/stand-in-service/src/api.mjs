@@ -66,7 +66,8 @@ function csvCell(value) {
 export function createServiceApi({ nowMs, checkAccessToken }) {
   const seed = () => {
     const built = buildSeed(nowMs());
-    return { ...built, ...seedSchedules(built, nowMs()), geo: seedGeographic(built.monitors, nowMs()) };
+    const withGeo = { ...built, geo: seedGeographic(built.monitors, nowMs()) };
+    return { ...withGeo, ...seedSchedules(withGeo, nowMs()) };
   };
   let ws = seed();
 
@@ -386,6 +387,10 @@ export function createServiceApi({ nowMs, checkAccessToken }) {
     return { name, description };
   }
 
+  function requireScheduleManager() {
+    if (!ws.canManage) throw new HttpError(403, 'forbidden', 'Only workspace administrators can manage schedules.');
+  }
+
   function queueCheck(m, action) {
     if (m.state !== 'active' || company(m.companyId).archivedAt !== null) return false;
     if (m.busy) return false;
@@ -652,12 +657,13 @@ export function createServiceApi({ nowMs, checkAccessToken }) {
     }],
     ['GET', /^\/v1\/report-schedules$/, () => [200, { schedules: ws.schedules, canManage: ws.canManage, digestMembers: ws.digestMembers }]],
     ['POST', /^\/v1\/report-schedules$/, (m, q, body) => {
-      if (!ws.canManage) throw new HttpError(403, 'forbidden', 'Only workspace administrators can manage schedules.');
+      requireScheduleManager();
       const schedule = newSchedule(scheduleFromForm(body, ws.digestMembers, ws.companies), nowMs());
       ws.schedules.push(schedule);
       return [201, schedule];
     }],
     ['PATCH', /^\/v1\/report-schedules\/([^/]+)$/, ([, id], q, body) => {
+      requireScheduleManager();
       const schedule = ws.schedules.find((s) => s.id === id);
       if (!schedule) throw notFound('The schedule');
       const b = requireObject(body);
@@ -672,6 +678,7 @@ export function createServiceApi({ nowMs, checkAccessToken }) {
       return [200, schedule];
     }],
     ['DELETE', /^\/v1\/report-schedules\/([^/]+)$/, ([, id]) => {
+      requireScheduleManager();
       const index = ws.schedules.findIndex((s) => s.id === id);
       if (index < 0) throw notFound('The schedule');
       ws.schedules.splice(index, 1);

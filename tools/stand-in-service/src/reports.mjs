@@ -5,6 +5,7 @@ import { randomUuid, stableUuid } from './ids.mjs';
 
 const DAY = 24 * 3600 * 1000;
 const LIST_LIMIT = 100;
+const RETENTION_DAYS = 365;
 const SECTIONS = ['monitoring', 'changes', 'intelligence', 'geographic'];
 const FREQUENCIES = ['daily', 'weekly', 'monthly'];
 
@@ -34,33 +35,44 @@ export function periodReport(ws, nowMs, { offsetMinutes, startDay, dayCount, com
   const changes = ws.changes.filter((c) => inRange(c.createdAt) && ofCompany(c.companies));
   const findings = ws.intelligence.filter((e) => inRange(e.createdAt) && ofCompany(e.companies));
   const monitors = ws.monitors.filter((m) => (!company || m.companyId === company.id) && m.state === 'active');
+  const monitorById = new Map(ws.monitors.map((m) => [m.id, m]));
+  const captures = (ws.geo?.jobs ?? []).filter((j) => {
+    const owner = monitorById.get(j.monitorId);
+    return inRange(j.createdAt) && owner && (!company || owner.companyId === company.id);
+  });
   const days = [];
   for (let i = 0; i < dayCount; i++) {
     const start = rangeStart + i * DAY;
     if (start > nowMs) break;
+    // Each active page is checked hourly from its baseline on.
+    const checked = monitors.filter((m) => {
+      const baseline = ws.observations.get(m.baselineId)?.observation;
+      return baseline && Date.parse(baseline.capturedAt) < start + DAY;
+    }).length;
     days.push({
       date: dateText(startDay + i * DAY),
-      checks: monitors.length * 24,
+      checks: checked * 24,
       changes: changes.filter((c) => Date.parse(c.createdAt) >= start && Date.parse(c.createdAt) < start + DAY).length,
     });
   }
   const checks = days.reduce((n, d) => n + d.checks, 0);
+  const companyName = (monitorId) => ws.companies.find((c) => c.id === monitorById.get(monitorId)?.companyId)?.name ?? null;
   const label = (ms) => new Date(ms).toLocaleDateString('en-US', { month: 'short', day: 'numeric', year: 'numeric', timeZone: 'UTC' });
   return {
     generatedAt: new Date(nowMs).toISOString(),
-    periodLabel: `${label(startDay)} – ${label(startDay + (dayCount - 1) * DAY)}`,
+    periodLabel: dayCount === 1 ? label(startDay) : `${label(startDay)} – ${label(startDay + (dayCount - 1) * DAY)}`,
     rangeStart: new Date(rangeStart).toISOString(),
     rangeEnd: new Date(rangeEnd).toISOString(),
     offsetMinutes,
     company: company ? { id: company.id, name: company.name } : null,
-    retentionDays: 365,
+    retentionDays: RETENTION_DAYS,
     summary: {
       pagesMonitored: monitors.length,
       checksPerformed: checks,
       failedChecks: Math.floor(checks / 40),
       changesDetected: changes.length,
       intelligenceEvents: findings.length,
-      geographicCaptures: 0,
+      geographicCaptures: captures.length,
     },
     days,
     changes: changes.slice(0, LIST_LIMIT).map((c) => {
@@ -83,7 +95,7 @@ export function periodReport(ws, nowMs, { offsetMinutes, startDay, dayCount, com
         afterObservationId: after.id,
         beforeHttpStatus: before.httpStatus,
         afterHttpStatus: after.httpStatus,
-        evidenceAvailable: true,
+        evidenceAvailable: Date.parse(c.createdAt) >= nowMs - RETENTION_DAYS * DAY,
       };
     }),
     intelligence: findings.slice(0, LIST_LIMIT).map((e) => ({
@@ -91,11 +103,15 @@ export function periodReport(ws, nowMs, { offsetMinutes, startDay, dayCount, com
       category: e.category, importance: e.importance, title: e.title, summary: e.summary, analysis: e.analysis,
       confidence: e.confidence, deterministic: e.deterministic,
     })),
-    geographic: [],
+    geographic: captures.slice(0, LIST_LIMIT).map((j) => ({
+      id: j.id, createdAt: j.createdAt, capturedAt: j.capturedAt, url: j.url, country: j.country,
+      observedCountry: j.observedCountry, status: j.status, message: j.message, companyName: companyName(j.monitorId),
+      evidenceAvailable: j.evidenceAvailable,
+    })),
     truncation: {
       changes: changes.length > LIST_LIMIT,
       intelligence: findings.length > LIST_LIMIT,
-      geographic: false,
+      geographic: captures.length > LIST_LIMIT,
       limit: LIST_LIMIT,
     },
   };
@@ -142,7 +158,7 @@ export function reportCsv(report) {
 
 export function seedSchedules(ws, nowMs) {
   const iso = (ms) => new Date(ms).toISOString();
-  const schedule = {
+  const weekly = {
     id: stableUuid('schedule:weekly'),
     name: 'Weekly report',
     frequency: 'weekly',
@@ -161,11 +177,35 @@ export function seedSchedules(ws, nowMs) {
     createdAt: iso(nowMs - 60 * DAY),
     updatedAt: iso(nowMs - 10 * DAY),
   };
+  const members = [
+    { id: stableUuid('member:ana'), email: 'ana.lindqvist@quorvane-demo.example' },
+    { id: stableUuid('member:tomas'), email: 'tomas.okafor@quorvane-demo.example' },
+  ];
+  const northwind = ws.companies.find((c) => c.name === 'Northwind Analytics') ?? ws.companies[0];
+  const monthly = {
+    ...weekly,
+    id: stableUuid('schedule:monthly-northwind'),
+    name: 'Northwind monthly',
+    frequency: 'monthly',
+    timeZone: 'America/New_York',
+    companyIds: [northwind.id],
+    sections: ['changes', 'intelligence'],
+    enabled: false,
+    emailMode: 'always',
+    emailRecipientIds: [members[1].id],
+    viewerOptedOut: true,
+    nextRunAt: null,
+    lastError: 'The last e-mail digest could not be delivered to one recipient.',
+    createdAt: iso(nowMs - 90 * DAY),
+    updatedAt: iso(nowMs - 20 * DAY),
+  };
+  // The last full week before four days ago, in Paris (one hour east of UTC in winter).
   const weekStart = Math.floor((nowMs - 4 * DAY) / DAY) * DAY - 7 * DAY;
   const document = periodReport(ws, nowMs - 4 * DAY, { offsetMinutes: -60, startDay: weekStart, dayCount: 7, companyId: null });
+  const older = periodReport(ws, nowMs - 11 * DAY, { offsetMinutes: -60, startDay: weekStart - 7 * DAY, dayCount: 7, companyId: null });
   const run = (key, fields) => ({
     id: stableUuid(`run:${key}`),
-    scheduleId: schedule.id,
+    scheduleId: weekly.id,
     status: 'completed',
     frequency: 'weekly',
     timeZone: 'Europe/Paris',
@@ -187,17 +227,28 @@ export function seedSchedules(ws, nowMs) {
     ...fields,
   });
   return {
-    schedules: [schedule],
-    digestMembers: [
-      { id: stableUuid('member:ana'), email: 'ana.lindqvist@quorvane-demo.example' },
-      { id: stableUuid('member:tomas'), email: 'tomas.okafor@quorvane-demo.example' },
-    ],
+    schedules: [weekly, monthly],
+    digestMembers: members,
     runs: [
+      run('pending', {
+        status: 'pending', summary: null, attempts: 0, emailDigestReady: false, digest: null, startedAt: null,
+        completedAt: null, documentAvailable: false, document: null, createdAt: iso(nowMs - 60000),
+        periodLabel: 'This week', periodStart: iso(weekStart + 7 * DAY - 3600000), periodEnd: iso(weekStart + 14 * DAY - 3600000),
+      }),
       run('latest', {}),
       run('failed', {
         status: 'failed', summary: null, errorMessage: 'The report could not be generated in time.', attempts: 3,
         emailDigestReady: false, digest: null, completedAt: null, documentAvailable: false, document: null,
-        createdAt: iso(nowMs - 11 * DAY), startedAt: iso(nowMs - 11 * DAY), periodLabel: 'Previous week',
+        createdAt: iso(nowMs - 11 * DAY), startedAt: iso(nowMs - 11 * DAY), periodLabel: older.periodLabel,
+        periodStart: iso(weekStart - 7 * DAY - 3600000), periodEnd: iso(weekStart - 3600000),
+      }),
+      run('expired', {
+        scheduleId: monthly.id, frequency: 'monthly', timeZone: 'America/New_York', companyIds: [northwind.id],
+        sections: ['changes', 'intelligence'], periodLabel: 'Previous month', summary: older.summary,
+        digest: { pending: 0, accepted: 0, confirmed: 0, failed: 0, skipped: 1, quiet: true },
+        documentAvailable: false, document: null, createdAt: iso(nowMs - 40 * DAY),
+        startedAt: iso(nowMs - 40 * DAY), completedAt: iso(nowMs - 40 * DAY + 60000),
+        periodStart: iso(nowMs - 70 * DAY), periodEnd: iso(nowMs - 40 * DAY),
       }),
     ],
   };

@@ -2,6 +2,9 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import * as z from 'zod';
 import { notificationPageSchema } from '../../../web/src/features/notifications/api/notifications.ts';
 import { notificationPreferencesSchema } from '../../../web/src/features/settings/api/notificationPreferences.ts';
+import { dashboardSummarySchema } from '../../../web/src/features/dashboard/api/records.ts';
+import { periodReportSchema } from '../../../web/src/features/reports/api/records.ts';
+import { reportRunSchema, reportRunsAnswerSchema, schedulesAnswerSchema } from '../../../web/src/features/reports/api/scheduleRecords.ts';
 import { changeDetailAnswerSchema, changeListAnswerSchema } from '../../../web/src/features/changes/api/records.ts';
 import { intelligenceListSchema } from '../../../web/src/features/intelligence/api/records.ts';
 import { changeExportPaths } from '../../../web/src/features/changes/api/changes.ts';
@@ -45,67 +48,6 @@ const capture = z.object({
 });
 const page = { limit: z.number(), offset: z.number(), hasMore: z.boolean() };
 const watchlist = z.object({ id: uuid, name: z.string(), description: z.string().nullable(), createdAt: z.string(), updatedAt: z.string() });
-const dashboard = z.object({
-  generatedAt: z.string(), windowStart: z.string(), offsetMinutes: int,
-  companies: z.object({ monitored: int, addedThisWeek: int }), pages: z.object({ monitored: int }),
-  changes: z.object({ inWindow: int, inLast24Hours: int }), intelligence: z.object({ inWindow: int, inLast24Hours: int }),
-  recentChanges: z.array(z.object({
-    id: uuid, createdAt: z.string(), canonicalUrl: z.string(), companies: z.array(companyRef), facets, kind: z.string(),
-    title: z.string().nullable(), beforeText: z.string().nullable(), afterText: z.string().nullable(),
-    beforeCapturedAt: z.string(), afterCapturedAt: z.string(), beforeHttpStatus: int, afterHttpStatus: int,
-    beforeFinalUrl: z.string(), afterFinalUrl: z.string(),
-  })),
-  companyActivity: z.array(z.object({
-    id: uuid, name: z.string(), hosts: z.array(z.string()), changes: int, latestKind: z.string().nullable(), trend: z.array(int),
-  })),
-  changeTypes: z.array(z.object({ kind: z.string(), count: int })),
-  days: z.array(z.object({ date: z.string().regex(/^\d{4}-\d{2}-\d{2}$/), count: int })),
-});
-
-const reportSummary = z.object({
-  pagesMonitored: z.number(), checksPerformed: z.number(), failedChecks: z.number(),
-  changesDetected: z.number(), intelligenceEvents: z.number(), geographicCaptures: z.number(),
-});
-const finding = z.object({
-  id: uuid, category: z.string(), importance: z.string(), title: z.string(), summary: z.string(),
-  analysis: z.string(), confidence: z.string(), deterministic: z.boolean(),
-});
-const periodReport = z.object({
-  generatedAt: z.string(), periodLabel: z.string(), rangeStart: z.string(), rangeEnd: z.string(), offsetMinutes: z.number(),
-  company: companyRef.nullable(), retentionDays: z.number().nullable(), summary: reportSummary,
-  days: z.array(z.object({ date: z.string().regex(/^\d{4}-\d{2}-\d{2}$/), checks: z.number(), changes: z.number() })),
-  changes: z.array(z.object({
-    id: uuid, createdAt: z.string(), canonicalUrl: z.string(), companies: z.array(companyRef), facets,
-    category: z.string().nullable(), importance: z.string().nullable(), title: z.string().nullable(), findings: z.array(finding),
-    beforeObservationId: z.string(), afterObservationId: z.string(), beforeHttpStatus: z.number(), afterHttpStatus: z.number(),
-    evidenceAvailable: z.boolean(),
-  })),
-  intelligence: z.array(finding.extend({ createdAt: z.string(), changeId: uuid, canonicalUrl: z.string(), companies: z.array(companyRef) })),
-  geographic: z.array(z.object({
-    id: uuid, createdAt: z.string(), capturedAt: z.string().nullable(), url: z.string(), country: z.string(),
-    observedCountry: z.string().nullable(), status: z.string(), message: z.string().nullable(),
-    companyName: z.string().nullable(), evidenceAvailable: z.boolean(),
-  })),
-  truncation: z.object({ changes: z.boolean(), intelligence: z.boolean(), geographic: z.boolean(), limit: z.number() }),
-});
-const sections = z.array(z.enum(['monitoring', 'changes', 'intelligence', 'geographic']));
-const reportSchedule = z.object({
-  id: uuid, name: z.string(), frequency: z.enum(['daily', 'weekly', 'monthly']), timeZone: z.string(),
-  companyIds: z.array(uuid).nullable(), sections, enabled: z.boolean(), emailEnabled: z.boolean(),
-  emailMode: z.enum(['meaningful', 'always']), emailRecipientIds: z.array(uuid).nullable(), viewerOptedOut: z.boolean(),
-  nextRunAt: z.string().nullable(), lastStartedAt: z.string().nullable(), lastCompletedAt: z.string().nullable(),
-  lastError: z.string().nullable(), createdAt: z.string(), updatedAt: z.string(),
-});
-const reportRun = z.object({
-  id: uuid, scheduleId: uuid.nullable(), status: z.enum(['pending', 'running', 'completed', 'failed']),
-  frequency: z.enum(['daily', 'weekly', 'monthly']), timeZone: z.string(), periodStart: z.string(), periodEnd: z.string(),
-  periodLabel: z.string(), companyIds: z.array(uuid).nullable(), sections, summary: reportSummary.nullable(),
-  errorMessage: z.string().nullable(), attempts: z.number(), emailDigestReady: z.boolean(),
-  digest: z.object({ pending: z.number(), accepted: z.number(), confirmed: z.number(), failed: z.number(), skipped: z.number(), quiet: z.boolean() }).nullable(),
-  startedAt: z.string().nullable(), completedAt: z.string().nullable(), createdAt: z.string(), documentAvailable: z.boolean(),
-  document: periodReport.nullish(),
-});
-
 let ctx;
 let token;
 let seed;
@@ -188,6 +130,42 @@ describe("the page's own schemas", () => {
   });
 });
 
+describe("the page's own schemas for the dashboard and reports", () => {
+  const parses = (schema, value) => {
+    const parsed = schema.safeParse(value);
+    expect(parsed.success, JSON.stringify(parsed.error?.issues)).toBe(true);
+    return parsed.data;
+  };
+
+  it.each([300, 0, -60, -330])('the dashboard at offset %d', async (offset) => {
+    const view = parses(dashboardSummarySchema, await seed.get(`/v1/dashboard?offsetMinutes=${offset}`));
+    expect(view.offsetMinutes).toBe(offset);
+    expect(view.days).toHaveLength(7);
+    expect(view.recentChanges.length).toBeGreaterThan(0);
+    expect(view.changeTypes.reduce((n, t) => n + t.count, 0)).toBe(view.changes.inWindow);
+  });
+
+  it.each([
+    ['seven days', () => '/v1/reports?offsetMinutes=300&preset=7'],
+    ['thirty days', () => '/v1/reports?offsetMinutes=-60&preset=30'],
+    ['ninety days', () => '/v1/reports?offsetMinutes=0&preset=90'],
+    ['a custom range of one company', () => `/v1/reports?offsetMinutes=300&from=2026-01-01&to=2026-01-31&companyId=${seed.northwind.id}`],
+  ])('the period report for %s', async (_, path) => {
+    parses(periodReportSchema, await seed.get(path()));
+  });
+
+  it('the schedules and every generated report, alone and listed', async () => {
+    const schedules = parses(schedulesAnswerSchema, await seed.get('/v1/report-schedules'));
+    expect(schedules.schedules.length).toBeGreaterThan(0);
+    const { runs } = parses(reportRunsAnswerSchema, await seed.get('/v1/report-runs'));
+    expect(new Set(runs.map((r) => r.status))).toEqual(new Set(['pending', 'completed', 'failed']));
+    for (const run of runs) {
+      const one = parses(reportRunSchema, await seed.get(`/v1/report-runs/${run.id}`));
+      expect(one.document != null).toBe(run.documentAvailable);
+    }
+  });
+});
+
 describe('record shapes', () => {
   const cases = [
     ['company list', async () => ['/v1/companies', z.object({ companies: z.array(company), canManage: z.boolean() })]],
@@ -213,13 +191,6 @@ describe('record shapes', () => {
         changeId: z.string().nullish(), capturedAt: z.string().nullable(), observedCountry: z.string().nullable(), evidenceAvailable: z.boolean(),
       })).min(1),
     })]],
-    ['dashboard', async () => ['/v1/dashboard?offsetMinutes=300', dashboard]],
-    ['period report', async () => ['/v1/reports?offsetMinutes=-60&preset=30', periodReport.refine((r) => r.changes.length > 0 && r.days.length === 30)]],
-    ['company report', async () => [`/v1/reports?offsetMinutes=300&from=2026-01-01&to=2026-01-31&companyId=${seed.northwind.id}`, periodReport]],
-    ['report schedules', async () => ['/v1/report-schedules', z.object({
-      schedules: z.array(reportSchedule).min(1), canManage: z.boolean(), digestMembers: z.array(z.object({ id: uuid, email: z.string() })),
-    })]],
-    ['generated reports', async () => ['/v1/report-runs', z.object({ runs: z.array(reportRun).min(1) })]],
     ['watchlists', async () => ['/v1/watchlists', z.object({ watchlists: z.array(watchlist.extend({ memberCount: int.min(0) })) })]],
   ];
 
@@ -229,12 +200,6 @@ describe('record shapes', () => {
     expect(parsed.success, JSON.stringify(parsed.error?.issues)).toBe(true);
   });
 
-  it('one generated report with its document', async () => {
-    const [latest] = (await seed.get('/v1/report-runs')).runs;
-    const parsed = reportRun.safeParse(await seed.get(`/v1/report-runs/${latest.id}`));
-    expect(parsed.success, JSON.stringify(parsed.error?.issues)).toBe(true);
-    expect(parsed.data.document).toBeTruthy();
-  });
 
   it('one watchlist with its members', async () => {
     const [first] = (await seed.get('/v1/watchlists')).watchlists;

@@ -1,6 +1,7 @@
-import { Unavailable } from "../../components/Unavailable";
+import { changePath } from "../../lib/routes";
 import type { SectionProps } from "../../lib/sections";
+import { DashboardScreen } from "./components/DashboardScreen";
 
-export default function Section(_props: SectionProps) {
-  return <Unavailable title="Dashboard" />;
+export default function Section({ navigate }: SectionProps) {
+  return <DashboardScreen onOpenChange={(id) => navigate(changePath(id))} />;
 }

@@ -1,6 +1,7 @@
-import { Unavailable } from "../../components/Unavailable";
+import { changePath } from "../../lib/routes";
 import type { SectionProps } from "../../lib/sections";
+import { ReportsScreen } from "./components/ReportsScreen";
 
-export default function Section(_props: SectionProps) {
-  return <Unavailable title="Reports" />;
+export default function Section({ search, navigate }: SectionProps) {
+  return <ReportsScreen search={search} onOpenChange={(id) => navigate(changePath(id))} />;
 }
