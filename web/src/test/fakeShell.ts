@@ -25,7 +25,7 @@ export function fakeService(routes: Record<string, (request: ApiRequestRecord) =
     return {
       status: reply.status,
       contentType: text === "" ? "" : "application/json",
-      bodyBase64: btoa(text),
+      bodyBase64: encodeBase64(new TextEncoder().encode(text)),
       workspaceId: null,
     };
   });
