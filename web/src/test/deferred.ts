@@ -1,3 +1,5 @@
+import { encodeBase64 } from "../lib/api/base64";
+
 export interface Deferred<T> {
   promise: Promise<T>;
   resolve(value: T): void;
@@ -21,5 +23,5 @@ export async function settle(): Promise<void> {
 }
 
 export function base64Json(value: unknown): string {
-  return btoa(JSON.stringify(value));
+  return encodeBase64(new TextEncoder().encode(JSON.stringify(value)));
 }
