@@ -1,0 +1,115 @@
+import type { MonitoredPage } from "../api/records";
+
+export type MonitorState = "active" | "paused" | "archived";
+export type StatusTone = "quiet" | "attention" | "alert" | "active";
+
+const STATES: readonly string[] = ["active", "paused", "archived"];
+
+export function effectiveState(page: Pick<MonitoredPage, "state" | "active">): MonitorState {
+  if (page.state !== undefined && STATES.includes(page.state)) return page.state as MonitorState;
+  return page.active ? "active" : "paused";
+}
+
+export const pageClassificationLabels: Readonly<Record<string, string>> = {
+  homepage: "Homepage",
+  pricing: "Pricing",
+  product: "Product",
+  feature: "Feature",
+  enterprise: "Enterprise",
+  integration: "Integration",
+  case_study: "Case Study",
+  blog: "Blog",
+  announcement: "Announcement",
+  documentation: "Documentation",
+  careers: "Careers",
+};
+
+/** A page's display title: its class label, else the last path segment made readable. */
+export function pageTitle(url: string, classification?: string | null): string {
+  if (classification && classification !== "other" && Object.hasOwn(pageClassificationLabels, classification)) {
+    return pageClassificationLabels[classification];
+  }
+  let path: string;
+  try {
+    path = new URL(url).pathname.replace(/\/+$/, "");
+  } catch {
+    return url;
+  }
+  if (path === "") return "Homepage";
+  const segment = path.split("/").filter((part) => part !== "").pop() ?? "";
+  let decoded: string;
+  try {
+    decoded = decodeURIComponent(segment);
+  } catch {
+    return url;
+  }
+  const words = decoded.replace(/[-_]+/g, " ").trim();
+  if (words === "") return "Homepage";
+  return words.charAt(0).toUpperCase() + words.slice(1);
+}
+
+export function checkButtonLabel(busy: boolean, failed: boolean): string {
+  if (busy) return "Checking…";
+  return failed ? "Retry" : "Check now";
+}
+
+export function monitoredPageStatus(page: MonitoredPage): { label: string; tone: StatusTone } {
+  const state = effectiveState(page);
+  if (state === "archived") return { label: "Archived", tone: "quiet" };
+  if (state === "paused") return { label: "Paused", tone: "quiet" };
+  if (page.busy || page.status === "queued" || page.status === "processing") return { label: "Checking", tone: "attention" };
+  if (page.status === "failed") return { label: "Check failed", tone: "alert" };
+  if (page.status === "skipped") return { label: "Check skipped", tone: "attention" };
+  if (page.hasBaseline) return { label: "Active", tone: "active" };
+  return { label: "Needs first check", tone: "attention" };
+}
+
+/** The row's note: the archived company, and the service's word on a failed or skipped check. */
+export function monitoredPageNote(page: MonitoredPage): string | null {
+  const parts: string[] = [];
+  if (page.companyArchived) parts.push("Company archived");
+  if ((page.status === "failed" || page.status === "skipped") && page.message) parts.push(page.message);
+  return parts.length > 0 ? parts.join(" · ") : null;
+}
+
+export function matchesSearch(query: string, texts: readonly string[]): boolean {
+  const needle = query.trim().toLowerCase();
+  if (needle === "") return true;
+  return texts.join("\n").toLowerCase().includes(needle);
+}
+
+export function countByState(pages: readonly MonitoredPage[]): Record<MonitorState, number> {
+  const counts = { active: 0, paused: 0, archived: 0 };
+  for (const page of pages) counts[effectiveState(page)] += 1;
+  return counts;
+}
+
+const isReady = (page: MonitoredPage) => page.active && page.eligible === true && !page.busy;
+
+/** Over all pages: N of "Check new pages (N)" and whether "Check all now" has anything to do. */
+export function bulkCheckCounts(pages: readonly MonitoredPage[]): { newPages: number; ready: number } {
+  let newPages = 0;
+  let ready = 0;
+  for (const page of pages) {
+    if (!isReady(page)) continue;
+    ready += 1;
+    if (!page.hasBaseline) newPages += 1;
+  }
+  return { newPages, ready };
+}
+
+export function bulkButtonRules(pages: readonly MonitoredPage[], canManage: boolean, saving: boolean) {
+  const { newPages, ready } = bulkCheckCounts(pages);
+  const blocked = saving || !canManage;
+  return { newPages, checkNewDisabled: blocked || newPages === 0, checkAllDisabled: blocked || ready === 0 };
+}
+
+/** The row's check button, or null when the page does not run. */
+export function rowCheckButton(page: MonitoredPage, canManage: boolean, saving: boolean) {
+  if (!page.active) return null;
+  return {
+    label: checkButtonLabel(page.busy, page.status === "failed"),
+    disabled: saving || !canManage || page.eligible !== true || page.busy,
+    action: page.hasBaseline ? ("check" as const) : ("baseline" as const),
+  };
+}
