@@ -4,6 +4,7 @@ import { SENT_IDS_KEY } from "../lib/analytics";
 import { SessionCache } from "../lib/api/sessionCache";
 import { settle } from "../test/deferred";
 import { API_BASE, fakeInvoke, fakeService } from "../test/fakeShell";
+import { EMPTY_DASHBOARD_VIEW } from "../test/records";
 import type { DesktopConfig } from "./config";
 import { DesktopApp } from "./DesktopApp";
 
@@ -50,7 +51,7 @@ describe("DesktopApp", () => {
 
   it("signs in, resets the session and reports the sign-in once", async () => {
     fakeInvoke({ sign_in: () => ({ outcome: "restored", message: null }) });
-    SessionCache.dashboardView.set({ stale: true });
+    SessionCache.dashboardView.set(EMPTY_DASHBOARD_VIEW);
     await renderApp();
     await press("Sign in");
     expect(screen.getByRole("navigation", { name: "Primary" })).toBeTruthy();
@@ -159,7 +160,7 @@ describe("DesktopApp", () => {
     fakeInvoke({});
     await renderApp({ signedIn: true });
     await press("Monitored Pages");
-    expect(screen.getByRole("heading", { name: "Monitored Pages" })).toBeTruthy();
+    expect(await screen.findByRole("heading", { name: "Monitored Pages" })).toBeTruthy();
     expect(screen.getByText("This screen is not available yet.")).toBeTruthy();
   });
 });

@@ -1,8 +1,9 @@
-import type { ReactNode } from "react";
-import { parseRoute, sectionPath, type SectionId } from "../lib/routes";
+import { lazy, Suspense, type ComponentType, type LazyExoticComponent, type ReactNode } from "react";
+import { parseRoute, sectionPath } from "../lib/routes";
+import { sectionGroup, type SectionGroup, type SectionProps } from "../lib/sections";
 import { AppFrame } from "./AppFrame";
 import { ErrorBoundary, ScreenFault } from "./ErrorBoundary";
-import { Unavailable } from "./Unavailable";
+import { LoadingState } from "./LoadStateView";
 
 export interface SectionRouterProps {
   path: string;
@@ -12,43 +13,67 @@ export interface SectionRouterProps {
   settings: ReactNode;
 }
 
-const TITLES: Record<SectionId, string> = {
-  dashboard: "Dashboard",
-  companies: "Companies",
-  watchlists: "Watchlists",
-  changes: "Changes",
-  intelligence: "Intelligence",
-  reports: "Reports",
-  pages: "Monitored Pages",
-  activity: "Monitoring Activity",
-  settings: "Settings",
-  help: "Help & Support",
+type SectionModule = { default: ComponentType<SectionProps> };
+
+// One chunk per screen group, fetched the first time the group is shown.
+const SECTION_LOADERS: Record<SectionGroup, () => Promise<SectionModule>> = {
+  dashboard: () => import("../features/dashboard/section"),
+  companies: () => import("../features/companies/section"),
+  watchlists: () => import("../features/watchlists/section"),
+  changes: () => import("../features/changes/section"),
+  intelligence: () => import("../features/intelligence/section"),
+  reports: () => import("../features/reports/section"),
+  monitoring: () => import("../features/monitoring/section"),
+  help: () => import("../features/help/section"),
 };
 
-function screenFor(props: SectionRouterProps): ReactNode {
-  const route = parseRoute(props.path);
-  if (route.section === "changes" && route.changeId !== undefined) return <Unavailable title="Change" />;
-  if (route.section === "changes") return <Unavailable title={TITLES.changes} />;
-  if (route.companyId !== undefined && route.companyChanges) return <Unavailable title="Company changes" />;
-  if (route.companyId !== undefined) return <Unavailable title="Company" />;
-  if (route.section === "watchlists" && route.watchlistId !== undefined) return <Unavailable title="Watchlist" />;
-  if (route.section === "settings") return props.settings;
-  return <Unavailable title={TITLES[route.section]} />;
+const loadedSections = new Map<SectionGroup, LazyExoticComponent<ComponentType<SectionProps>>>();
+
+// A chunk that failed to arrive is forgotten, so "Try again" fetches it anew instead of
+// replaying the cached failure.
+function sectionComponent(group: SectionGroup): LazyExoticComponent<ComponentType<SectionProps>> {
+  let component = loadedSections.get(group);
+  if (!component) {
+    const created = lazy(() =>
+      SECTION_LOADERS[group]().catch((error: unknown) => {
+        if (loadedSections.get(group) === created) loadedSections.delete(group);
+        throw error;
+      }),
+    );
+    loadedSections.set(group, created);
+    component = created;
+  }
+  return component;
+}
+
+/** Test hook: every group is fetched again on its next showing. */
+export function forgetLoadedSectionsForTests(): void {
+  loadedSections.clear();
 }
 
 /** Picks the screen for the route and shows it inside the application frame. */
 export function SectionRouter(props: SectionRouterProps) {
-  const { section } = parseRoute(props.path);
-  const routeKey = props.path + props.search;
+  const route = parseRoute(props.path);
+  const group = sectionGroup(route.section);
+  let screen: ReactNode = props.settings;
+  if (group !== null) {
+    const Section = sectionComponent(group);
+    screen = (
+      <Suspense fallback={<LoadingState text="Loading…" />}>
+        <Section route={route} path={props.path} search={props.search} navigate={props.navigate} />
+      </Suspense>
+    );
+  }
   return (
     <AppFrame
-      section={section}
+      section={route.section}
       onSection={(id) => props.navigate(sectionPath(id))}
       account={props.account}
       onOpen={(path) => props.navigate(path)}
     >
-      <ErrorBoundary key={routeKey} fallback={(retry) => <ScreenFault retry={retry} />}>
-        {screenFor(props)}
+      {/* Keyed by the path alone: a new query (a live search, a report link) keeps the screen and what was typed. */}
+      <ErrorBoundary key={props.path} fallback={(retry) => <ScreenFault retry={retry} />}>
+        {screen}
       </ErrorBoundary>
     </AppFrame>
   );

@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { base64Json, deferred, settle, type Deferred } from "../../test/deferred";
 import { SessionCache, cacheKey } from "./sessionCache";
+import { EMPTY_DASHBOARD_VIEW } from "../../test/records";
 import {
   apiFetch,
   currentWorkspaceId,
@@ -266,6 +267,64 @@ describe("sending one request", () => {
   });
 });
 
+describe("aborts and resets at every step", () => {
+  type Step = "token" | "shell";
+  type Ending = "answers" | "fails";
+  type Drop = "caller abort" | "resetSession";
+
+  // Holds the token source and the transport open so the test can drop the request at either step.
+  function heldSteps() {
+    const token = deferred<string | null>();
+    const shell = deferred<ApiAnswerRecord>();
+    const steps = { tokenAsked: false, shellCalled: false };
+    setAccessTokenSource(() => {
+      steps.tokenAsked = true;
+      return token.promise;
+    });
+    setApiBase(BASE);
+    setApiTransport(() => {
+      steps.shellCalled = true;
+      return shell.promise;
+    });
+    return { token, shell, steps };
+  }
+
+  const cases: [Drop, string, Step, Ending][] = [];
+  for (const drop of ["caller abort", "resetSession"] as Drop[]) {
+    for (const method of drop === "resetSession" ? ["GET"] : ["GET", "POST"]) {
+      for (const step of ["token", "shell"] as Step[]) {
+        for (const ending of ["answers", "fails"] as Ending[]) cases.push([drop, method, step, ending]);
+      }
+    }
+  }
+
+  it.each(cases)("%s of a %s during the %s step that then %s gives the abort error", async (drop, method, step, ending) => {
+    const { token, shell, steps } = heldSteps();
+    const controller = new AbortController();
+    const request = apiFetch("/v1/x", { method, signal: controller.signal });
+    const outcome = request.then(
+      () => "answered",
+      (error: unknown) => error,
+    );
+    await settle();
+    if (step === "shell") {
+      token.resolve("tok");
+      await settle();
+      expect(steps.shellCalled).toBe(true);
+    } else {
+      expect(steps.tokenAsked).toBe(true);
+    }
+    if (drop === "caller abort") controller.abort();
+    else resetSession();
+    const pending = step === "token" ? token : shell;
+    if (ending === "fails") pending.reject(step === "token" ? "Sign in again to continue." : "The request could not be sent.");
+    else if (step === "token") pending.resolve("tok" as never);
+    else pending.resolve(answer(200, { late: true }) as never);
+    await settle();
+    expect(await outcome).toMatchObject({ name: "AbortError", message: "The request was canceled." });
+  });
+});
+
 describe("error bodies", () => {
   it.each([
     [{ error: "not_found", message: "Company not found." }, "Company not found."],
@@ -289,7 +348,7 @@ describe("SessionCache", () => {
   it("keeps a stored null apart from an absent key, and resetSession empties every slot", () => {
     const key = cacheKey("company-1", "example.com");
     SessionCache.discoveryByWebsite.set(key, null);
-    SessionCache.dashboardView.set({ any: 1 });
+    SessionCache.dashboardView.set(EMPTY_DASHBOARD_VIEW);
     expect(SessionCache.discoveryByWebsite.has(key)).toBe(true);
     expect(SessionCache.discoveryByWebsite.get(key)).toBeNull();
     expect(SessionCache.discoveryByWebsite.get("other")).toBeUndefined();

@@ -165,7 +165,7 @@ function waitForShared(address: string, entry: SharedGet, signal: AbortSignal | 
       (error: unknown) => {
         signal?.removeEventListener("abort", onAbort);
         release();
-        reject(error);
+        reject(signal?.aborted ? abortError() : error);
       },
     );
   });
@@ -215,13 +215,27 @@ function buildHeaders(init: HeadersInit | undefined, token: string | null): [str
   return [...merged.entries()].sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0));
 }
 
+/**
+ * Waits for one step of a send. Once the signal is aborted the step's outcome, success or
+ * failure alike, is dropped: the caller hears only the abort.
+ */
+async function whileLive<T>(step: Promise<T>, signal: AbortSignal | null): Promise<T> {
+  try {
+    const value = await step;
+    if (signal?.aborted) throw abortError();
+    return value;
+  } catch (error) {
+    if (signal?.aborted) throw abortError();
+    throw error;
+  }
+}
+
 async function sendOne(address: unknown, options: ApiFetchOptions, signal: AbortSignal | null): Promise<SharedAnswer> {
   if (signal?.aborted) throw abortError();
 
   let token: string | null = null;
   if (tokenSource) {
-    token = await tokenSource();
-    if (signal?.aborted) throw abortError();
+    token = await whileLive(tokenSource(), signal);
   }
   const headers = buildHeaders(options.headers, token);
 
@@ -230,8 +244,7 @@ async function sendOne(address: unknown, options: ApiFetchOptions, signal: Abort
   const request: ApiRequestRecord = { method: options.method ?? "GET", url: address, headers };
   if (typeof options.body === "string") request.body = options.body;
 
-  const answer = await transport(request);
-  if (signal?.aborted) throw abortError();
+  const answer = await whileLive(transport(request), signal);
 
   if (hasUuidShape(answer.workspaceId)) workspaceId = answer.workspaceId.toLowerCase();
 

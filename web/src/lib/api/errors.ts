@@ -40,3 +40,8 @@ export async function apiErrorFrom(response: { status: number; json(): Promise<u
   }
   return new ApiError(serviceErrorMessage(body, fallback), response.status);
 }
+
+/** The sentence for a failed call: an error object's own message, else the caller's fallback. */
+export function failureMessage(error: unknown, fallback: string): string {
+  return error instanceof Error && error.message.trim() !== "" ? error.message : fallback;
+}

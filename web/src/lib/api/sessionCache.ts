@@ -1,3 +1,8 @@
+import type { ChangeSummary } from "../../features/changes/api/records";
+import type { Company } from "../../features/companies/api/records";
+import type { Discovery, Website } from "../../features/companies/api/websites";
+import type { DashboardView } from "../../features/dashboard/api/records";
+
 /** One cache slot keyed by text. A stored null is a value, distinct from an absent key. */
 export class CacheSlot<V> {
   private readonly values = new Map<string, V>();
@@ -48,13 +53,14 @@ export function cacheKey(...parts: (string | number)[]): string {
   return parts.map(String).join("\n");
 }
 
-// The screens that fill these slots own the record types; the cache keeps what they validated.
+// Each slot holds the records exactly as the screen that stored them validated them.
 export const SessionCache = {
-  companyById: new CacheSlot<unknown>(),
-  websitesByCompany: new CacheSlot<unknown[]>(),
-  discoveryByWebsite: new CacheSlot<unknown>(),
-  pageChangesByPage: new CacheSlot<unknown[]>(),
-  dashboardView: new SingleSlot<unknown>(),
+  companyById: new CacheSlot<Company>(),
+  websitesByCompany: new CacheSlot<Website[]>(),
+  /** A stored null is the service's answer before a first discovery, not a missing entry. */
+  discoveryByWebsite: new CacheSlot<Discovery | null>(),
+  pageChangesByPage: new CacheSlot<ChangeSummary[]>(),
+  dashboardView: new SingleSlot<DashboardView>(),
 };
 
 export function clearSessionCache(): void {

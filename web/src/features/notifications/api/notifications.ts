@@ -1,8 +1,5 @@
 import { apiFetch } from "../../../lib/api";
-import { z } from "../../../lib/schema";
-import { isUuid } from "../../../lib/uuid";
-
-const uuid = z.string().check(z.refine(isUuid, "Expected a UUID"));
+import { uuidText as uuid, z } from "../../../lib/schema";
 
 export const notificationItemSchema = z.object({
   id: uuid,

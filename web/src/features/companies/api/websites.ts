@@ -1,0 +1,40 @@
+import { uuidText, z } from "../../../lib/schema";
+
+export const websiteSchema = z.object({
+  host: z.string(),
+  associatedAt: z.string(),
+});
+
+export type Website = z.infer<typeof websiteSchema>;
+
+export const observationReferenceSchema = z.object({
+  observationId: uuidText,
+  capturedAt: z.string(),
+  retainedAt: z.string(),
+});
+
+export type ObservationReference = z.infer<typeof observationReferenceSchema>;
+
+export const discoveredPageSchema = z.object({
+  url: z.string(),
+  classification: z.string(),
+  monitored: z.boolean(),
+  monitorId: z.optional(z.nullable(uuidText)),
+  state: z.optional(z.enum(["available", "active", "paused", "archived"])),
+  baseline: z.optional(z.nullable(observationReferenceSchema)),
+  latest: z.optional(z.nullable(observationReferenceSchema)),
+  lastCheckedAt: z.optional(z.nullable(z.string())),
+  lastResult: z.optional(z.nullable(z.enum(["unchanged", "retained", "error"]))),
+});
+
+export type DiscoveredPage = z.infer<typeof discoveredPageSchema>;
+
+export const discoverySchema = z.object({
+  host: z.string(),
+  requestedUrl: z.string(),
+  finalUrl: z.string(),
+  capturedAt: z.string(),
+  pages: z.array(discoveredPageSchema),
+});
+
+export type Discovery = z.infer<typeof discoverySchema>;

@@ -1,0 +1,32 @@
+import { isUuid } from "../uuid";
+
+/**
+ * Builds a service path in which every interpolated value is exactly one data segment:
+ * a host, an id or a page URL can never add a segment, a query or a fragment.
+ *   servicePath`/v1/companies/${id}/domains/${host}/changes`
+ */
+export function servicePath(strings: TemplateStringsArray, ...values: (string | number)[]): string {
+  let path = strings[0] ?? "";
+  values.forEach((value, index) => {
+    path += encodeURIComponent(String(value)) + (strings[index + 1] ?? "");
+  });
+  return path;
+}
+
+export type QueryValue = string | number | boolean | null | undefined;
+
+/** Appends the query members in order; null and undefined members are left out. */
+export function withQuery(path: string, query: Record<string, QueryValue>): string {
+  const pairs: string[] = [];
+  for (const [name, value] of Object.entries(query)) {
+    if (value === null || value === undefined) continue;
+    pairs.push(`${encodeURIComponent(name)}=${encodeURIComponent(String(value))}`);
+  }
+  if (pairs.length === 0) return path;
+  return path + (path.includes("?") ? "&" : "?") + pairs.join("&");
+}
+
+/** An id taken from a route or an answer, accepted only when it is a UUID. */
+export function checkedUuid(value: unknown): string | null {
+  return isUuid(value) ? value : null;
+}

@@ -1,0 +1,64 @@
+import { useCallback, useEffect, useRef, useState } from "react";
+import { failureMessage, isAbortError } from "../api/errors";
+
+export type LoadState<T> = { status: "loading" } | { status: "ready"; data: T } | { status: "error"; message: string };
+
+const LOADING = { status: "loading" } as const;
+
+interface Held<T> {
+  /** The key and attempt that this state was loaded for. */
+  run: string;
+  state: LoadState<T>;
+}
+
+/**
+ * Loads once per key: loading, then ready or error. A new key, "Try again" (`retry`) and
+ * leaving the screen abort the load in flight, and its answer is never shown.
+ * `reload` loads again while keeping what is on display until the answer arrives.
+ */
+export function useLoad<T>(
+  load: (signal: AbortSignal) => Promise<T>,
+  key: string,
+  fallback: string,
+): { state: LoadState<T>; retry: () => void; reload: () => Promise<void>; setData: (update: (previous: T) => T) => void } {
+  const [attempt, setAttempt] = useState(0);
+  const run = `${attempt}\n${key}`;
+  const [held, setHeld] = useState<Held<T>>({ run: "", state: LOADING });
+  const loadRef = useRef(load);
+  const fallbackRef = useRef(fallback);
+  const runRef = useRef(run);
+  const controllerRef = useRef<AbortController | null>(null);
+  loadRef.current = load;
+  fallbackRef.current = fallback;
+  runRef.current = run;
+
+  const start = useCallback(async (forRun: string): Promise<void> => {
+    controllerRef.current?.abort();
+    const controller = new AbortController();
+    controllerRef.current = controller;
+    try {
+      const data = await loadRef.current(controller.signal);
+      if (!controller.signal.aborted) setHeld({ run: forRun, state: { status: "ready", data } });
+    } catch (error) {
+      if (controller.signal.aborted || isAbortError(error)) return;
+      setHeld({ run: forRun, state: { status: "error", message: failureMessage(error, fallbackRef.current) } });
+    }
+  }, []);
+
+  useEffect(() => {
+    void start(run);
+    return () => controllerRef.current?.abort();
+  }, [run, start]);
+
+  const retry = useCallback(() => setAttempt((value) => value + 1), []);
+  const reload = useCallback(() => start(runRef.current), [start]);
+  const setData = useCallback((update: (previous: T) => T) => {
+    setHeld((current) =>
+      current.state.status === "ready" ? { run: current.run, state: { status: "ready", data: update(current.state.data) } } : current,
+    );
+  }, []);
+
+  // A state held for an earlier key or attempt is never shown: the new one is loading.
+  const state: LoadState<T> = held.run === run ? held.state : LOADING;
+  return { state, retry, reload, setData };
+}
