@@ -19,6 +19,8 @@ export interface ServiceCallOptions {
   errorText?: ErrorTextRule;
   /** Exactly this status counts as success; otherwise any 2xx does. */
   expectStatus?: number;
+  /** A GET that never joins one already in flight (see `ApiFetchOptions.fresh`). */
+  fresh?: boolean;
 }
 
 function failureText(body: unknown, options: ServiceCallOptions): string {
@@ -56,6 +58,7 @@ function asCallFailure(error: unknown, options: ServiceCallOptions): unknown {
 
 async function send(path: string, options: ServiceCallOptions): Promise<ApiResponse> {
   const request: ApiFetchOptions = { method: options.method ?? "GET", signal: options.signal ?? null };
+  if (options.fresh) request.fresh = true;
   if (options.body !== undefined) {
     request.body = JSON.stringify(options.body);
     request.headers = { "content-type": "application/json" };

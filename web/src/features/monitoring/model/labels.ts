@@ -14,7 +14,7 @@ const OUTCOME_LABELS: Record<string, string> = {
 /** The outcome's label; none for null or for a word this page does not know. */
 export function outcomeLabel(outcome: string | null): string | null {
   if (outcome === null) return null;
-  return Object.hasOwn(OUTCOME_LABELS, outcome) ? OUTCOME_LABELS[outcome] : null;
+  return Object.hasOwn(OUTCOME_LABELS, outcome) ? (OUTCOME_LABELS[outcome] ?? null) : null;
 }
 
 const STATUS_LABELS: Record<string, string> = {
@@ -25,7 +25,7 @@ const STATUS_LABELS: Record<string, string> = {
   skipped: "Skipped",
 };
 
-export const statusLabel = (status: string) => (Object.hasOwn(STATUS_LABELS, status) ? STATUS_LABELS[status] : status);
+export const statusLabel = (status: string) => (Object.hasOwn(STATUS_LABELS, status) ? (STATUS_LABELS[status] ?? status) : status);
 
 /** "In progress" while running or unmeasured; milliseconds below a second, else seconds with one decimal. */
 export function durationLabel(ms: number | null, status: string): string {

@@ -26,9 +26,10 @@ export const pageClassificationLabels: Readonly<Record<string, string>> = {
 
 /** A page's display title: its class label, else the last path segment made readable. */
 export function pageTitle(url: string, classification?: string | null): string {
-  if (classification && classification !== "other" && Object.hasOwn(pageClassificationLabels, classification)) {
-    return pageClassificationLabels[classification];
-  }
+  const label = classification && classification !== "other" && Object.hasOwn(pageClassificationLabels, classification)
+    ? pageClassificationLabels[classification]
+    : undefined;
+  if (label !== undefined) return label;
   let path: string;
   try {
     path = new URL(url).pathname.replace(/\/+$/, "");
