@@ -148,6 +148,31 @@ describe('files', () => {
     const zip = await api(ctx.base, token, `/v1/observations/${change.after.id}/package`);
     expect(zip.raw.readUInt32LE(0)).toBe(0x04034b50);
   });
+
+  it.each([
+    ['rendered_text', /^text\/plain/],
+    ['replayable_source', /^text\/html/],
+    ['structured_extraction', /^application\/json/],
+  ])('serves the %s of both observations of a change', async (name, type) => {
+    const { changes } = (await api(ctx.base, token, '/v1/changes?limit=1')).json;
+    const { change } = (await api(ctx.base, token, `/v1/changes/${changes[0].id}`)).json;
+    const bodies = [];
+    for (const side of [change.before, change.after]) {
+      const file = await api(ctx.base, token, `/v1/observations/${side.id}/artifacts/${name}`);
+      expect(file.status).toBe(200);
+      expect(file.headers.get('content-type')).toMatch(type);
+      expect(file.raw.length).toBeGreaterThan(0);
+      bodies.push(file.raw.toString('utf8'));
+    }
+    expect(bodies[0]).not.toBe(bodies[1]);
+  });
+
+  it('exports JSON with the same rows as the list, and refuses an unknown format', async () => {
+    const { changes } = (await api(ctx.base, token, '/v1/changes?limit=100')).json;
+    const json = await api(ctx.base, token, '/v1/changes/export?format=json&limit=100');
+    expect(json.json.changes.map((c) => c.id)).toEqual(changes.map((c) => c.id));
+    expect((await api(ctx.base, token, '/v1/changes/export?format=pdf&limit=100')).status).toBe(400);
+  });
 });
 
 describe('control surface', () => {

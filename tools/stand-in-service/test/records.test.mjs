@@ -2,6 +2,8 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import * as z from 'zod';
 import { notificationPageSchema } from '../../../web/src/features/notifications/api/notifications.ts';
 import { notificationPreferencesSchema } from '../../../web/src/features/settings/api/notificationPreferences.ts';
+import { changeDetailAnswerSchema, changeListAnswerSchema } from '../../../web/src/features/changes/api/records.ts';
+import { intelligenceListSchema } from '../../../web/src/features/intelligence/api/records.ts';
 import { api, signIn, startService } from './helpers.mjs';
 
 // The seed workspace must read as the page reads it. Where the page already has its schema, the
@@ -12,53 +14,6 @@ const int = z.number().int();
 const companyRef = z.object({ id: uuid, name: z.string() });
 const facets = z.array(z.enum(['text', 'http_status', 'final_url']));
 const company = z.object({ id: uuid, name: z.string(), archivedAt: z.string().nullable(), createdAt: z.string(), updatedAt: z.string() });
-const side = z.object({ capturedAt: z.string(), httpStatus: int, finalUrl: z.string() });
-const changeSummary = z.object({
-  id: uuid, createdAt: z.string(), canonicalTargetId: uuid, canonicalUrl: z.string(), companies: z.array(companyRef),
-  facets, country: z.string().nullish(), before: side, after: side,
-});
-const changeList = z.object({ changes: z.array(changeSummary), limit: int });
-const observation = z.object({
-  id: uuid, capturedAt: z.string(), retainedAt: z.string(), requestedUrl: z.string(), finalUrl: z.string(),
-  httpStatus: int, contentHash: z.string(), textHash: z.string(),
-});
-const intelligenceEvent = z.object({
-  id: uuid, createdAt: z.string(), changeId: uuid, canonicalTargetId: uuid, canonicalUrl: z.string(),
-  companies: z.array(companyRef), category: z.string(), importance: z.string(), title: z.string(),
-  summary: z.string(), analysis: z.string(), confidence: z.string(), deterministic: z.boolean(),
-});
-const changeDetail = changeSummary.omit({ before: true, after: true }).extend({
-  differVersion: z.string(),
-  noiseRuleVersion: z.string(),
-  factualPayload: z.object({
-    text: z.object({
-      beforeSha256: z.string(), afterSha256: z.string(), normalizedBeforeSha256: z.string(),
-      normalizedAfterSha256: z.string(), unifiedDiff: z.string(), truncated: z.boolean(),
-    }).optional(),
-    http_status: z.object({ before: int, after: int }).optional(),
-    final_url: z.object({ before: z.string(), after: z.string() }).optional(),
-  }),
-  structuredChanges: z.object({
-    algorithmVersion: z.literal('1'),
-    bounded: z.boolean(),
-    facts: z.array(z.object({
-      kind: z.enum(['document_title', 'h1', 'h2', 'primary_action', 'navigation']),
-      change: z.enum(['changed', 'added', 'removed', 'label_changed', 'destination_changed']),
-      before: z.string().nullable(), after: z.string().nullable(),
-      beforeHref: z.string().nullable(), afterHref: z.string().nullable(),
-    })),
-  }).nullable(),
-  before: observation,
-  after: observation,
-  intelligence: z.object({
-    interpretation: z.enum(['pending', 'queued', 'analyzing', 'current', 'failed', 'none', 'not_needed', 'allowance', 'unavailable', 'provider_unavailable']),
-    provenance: z.object({
-      id: uuid, promptVersion: z.string(), outputSchemaVersion: z.string(), taxonomyVersion: z.string(), provider: z.string(),
-      model: z.string(), status: z.string(), createdAt: z.string(), supersededAt: z.string().nullable(),
-    }).optional(),
-    events: z.array(intelligenceEvent),
-  }),
-});
 const observationRef = z.object({ observationId: uuid, capturedAt: z.string(), retainedAt: z.string() });
 const discoveredPage = z.object({
   url: z.string(), classification: z.string(), monitored: z.boolean(), monitorId: uuid.nullish(),
@@ -176,6 +131,37 @@ describe("the page's own schemas", () => {
     }
   });
 
+  const pageChanges = (limit) =>
+    `/v1/companies/${seed.northwind.id}/domains/northwind-analytics.example/changes?page=${encodeURIComponent('https://northwind-analytics.example/pricing')}&limit=${limit}`;
+  it.each([
+    ['workspace changes', () => '/v1/changes?limit=20', changeListAnswerSchema],
+    ['company changes', () => `/v1/companies/${seed.northwind.id}/changes?limit=10`, changeListAnswerSchema],
+    ['one page\'s changes', () => pageChanges(5), changeListAnswerSchema],
+    ['the intelligence feed', () => '/v1/intelligence?limit=20', intelligenceListSchema],
+  ])('reads %s', async (_, path, schema) => {
+    const parsed = schema.safeParse(await seed.get(path()));
+    expect(parsed.success, JSON.stringify(parsed.error?.issues)).toBe(true);
+    expect(parsed.data.limit).toBeGreaterThan(0);
+    expect(parsed.data.changes ?? parsed.data.events).not.toHaveLength(0);
+  });
+
+  it('reads every change detail, with every kind of content the detail shows', async () => {
+    const details = [];
+    for (const c of seed.changes) {
+      const parsed = changeDetailAnswerSchema.safeParse(await seed.get(`/v1/changes/${c.id}`));
+      expect(parsed.success, JSON.stringify(parsed.error?.issues)).toBe(true);
+      details.push(parsed.data.change);
+    }
+    const facts = details.flatMap((d) => d.structuredChanges?.facts ?? []);
+    expect(new Set(facts.map((f) => f.change))).toEqual(new Set(['changed', 'added', 'removed', 'label_changed', 'destination_changed']));
+    expect(details.some((d) => d.structuredChanges === null)).toBe(true);
+    expect(details.some((d) => d.structuredChanges?.bounded)).toBe(true);
+    expect(details.some((d) => d.country)).toBe(true);
+    expect(details.some((d) => d.factualPayload.http_status && d.factualPayload.final_url)).toBe(true);
+    expect(new Set(details.map((d) => d.intelligence.interpretation))).toEqual(new Set(['current', 'not_needed', 'analyzing', 'failed']));
+    expect(details.some((d) => d.intelligence.events.some((e) => e.deterministic))).toBe(true);
+  });
+
   it('reads the notification preferences as saved', async () => {
     expect(notificationPreferencesSchema.parse(await seed.get('/v1/notification-preferences'))).toEqual({ changes: true, intelligence: false });
   });
@@ -189,12 +175,6 @@ describe('record shapes', () => {
     ['discovery', async () => [`/v1/companies/${seed.northwind.id}/domains/northwind-analytics.example/discovery`, z.object({
       discovery: z.object({ host: z.string(), requestedUrl: z.string(), finalUrl: z.string(), capturedAt: z.string(), pages: z.array(discoveredPage).min(1) }),
     })]],
-    ['workspace changes', async () => ['/v1/changes?limit=20', changeList]],
-    ['company changes', async () => [`/v1/companies/${seed.northwind.id}/changes?limit=10`, changeList]],
-    ['page changes', async () => [
-      `/v1/companies/${seed.northwind.id}/domains/northwind-analytics.example/changes?page=${encodeURIComponent('https://northwind-analytics.example/pricing')}&limit=5`,
-      changeList.refine((l) => l.changes.length === 1),
-    ]],
     ['monitored pages', async () => ['/v1/monitoring/actions', z.object({ canManage: z.boolean(), pages: z.array(monitoredPage).min(1) })]],
     ['monitoring attempts', async () => ['/v1/monitoring/attempts?limit=25&offset=0', z.object({ attempts: z.array(attempt).min(1), ...page })]],
     ['capture history', async () => [`/v1/monitoring/captures?subscriptionId=${seed.monitors[1].id}&limit=25&offset=0`, z.object({
@@ -212,7 +192,6 @@ describe('record shapes', () => {
         changeId: z.string().nullish(), capturedAt: z.string().nullable(), observedCountry: z.string().nullable(), evidenceAvailable: z.boolean(),
       })).min(1),
     })]],
-    ['intelligence', async () => ['/v1/intelligence?limit=20', z.object({ events: z.array(intelligenceEvent).min(1), limit: int })]],
     ['dashboard', async () => ['/v1/dashboard?offsetMinutes=300', dashboard]],
     ['period report', async () => ['/v1/reports?offsetMinutes=-60&preset=30', periodReport.refine((r) => r.changes.length > 0 && r.days.length === 30)]],
     ['company report', async () => [`/v1/reports?offsetMinutes=300&from=2026-01-01&to=2026-01-31&companyId=${seed.northwind.id}`, periodReport]],
@@ -227,13 +206,6 @@ describe('record shapes', () => {
     const [path, schema] = await make();
     const parsed = schema.safeParse(await seed.get(path));
     expect(parsed.success, JSON.stringify(parsed.error?.issues)).toBe(true);
-  });
-
-  it('every change detail', async () => {
-    for (const c of seed.changes) {
-      const parsed = z.object({ change: changeDetail }).safeParse(await seed.get(`/v1/changes/${c.id}`));
-      expect(parsed.success, JSON.stringify(parsed.error?.issues)).toBe(true);
-    }
   });
 
   it('one generated report with its document', async () => {

@@ -29,20 +29,19 @@ export function classifyLink(href: string, documentHref: string): LinkClass {
 
 // Page bridge, set once at start.
 let openExternalImpl: ((url: string) => Promise<unknown>) | null = null;
-let saveDownloadImpl: ((filename: string, bodyBase64: string) => Promise<void>) | null = null;
+let saveDownloadImpl: ((filename: string, bodyBase64: string) => Promise<string>) | null = null;
 
 export function installPageBridge(): void {
   openExternalImpl = (url) => invoke("open_external", { url });
-  saveDownloadImpl = async (filename, bodyBase64) => {
-    await invoke("save_download", { filename, bodyBase64 });
-  };
+  saveDownloadImpl = async (filename, bodyBase64) => String(await invoke("save_download", { filename, bodyBase64 }));
 }
 
 export function openExternal(url: string): Promise<unknown> {
   return openExternalImpl ? openExternalImpl(url) : Promise.reject(new Error("The desktop shell is not available."));
 }
 
-export function saveDownload(filename: string, bodyBase64: string): Promise<void> {
+/** Saves a file into the user's Downloads folder; answers the saved file's path. */
+export function saveDownload(filename: string, bodyBase64: string): Promise<string> {
   return saveDownloadImpl
     ? saveDownloadImpl(filename, bodyBase64)
     : Promise.reject(new Error("The desktop shell is not available."));

@@ -1,11 +1,14 @@
 import { vi } from "vitest";
 import type { ApiAnswerRecord, ApiRequestRecord } from "../lib/api/client";
 import { setAccessTokenSource, setApiBase, setApiTransport } from "../lib/api/client";
+import { encodeBase64 } from "../lib/api/base64";
 import { setInvokeForTests } from "../lib/shell";
 
 export const API_BASE = "https://api.example.test";
 
-export type ServiceReply = { status: number; body?: unknown } | Promise<{ status: number; body?: unknown }>;
+/** A JSON body, or raw `bytes` with their content type (files, pictures). */
+export type ServiceAnswer = { status: number; body?: unknown } | { status: number; bytes: Uint8Array; contentType: string };
+export type ServiceReply = ServiceAnswer | Promise<ServiceAnswer>;
 
 /** A fake service behind the request client: route answers by "METHOD path". */
 export function fakeService(routes: Record<string, (request: ApiRequestRecord) => ServiceReply>) {
@@ -15,6 +18,9 @@ export function fakeService(routes: Record<string, (request: ApiRequestRecord) =
     const handler = routes[key] ?? routes[`${request.method.toUpperCase()} ${path.split("?")[0]}`];
     if (!handler) return { status: 404, contentType: "", bodyBase64: "", workspaceId: null };
     const reply = await handler(request);
+    if ("bytes" in reply) {
+      return { status: reply.status, contentType: reply.contentType, bodyBase64: encodeBase64(reply.bytes), workspaceId: null };
+    }
     const text = reply.body === undefined ? "" : JSON.stringify(reply.body);
     return {
       status: reply.status,

@@ -1,0 +1,154 @@
+import { useEffect, useId, useRef, useState } from "react";
+import { createPortal } from "react-dom";
+import { trackEvent } from "../../../lib/analytics";
+import { apiErrorFrom, apiFetch, failureMessage, isAbortError } from "../../../lib/api";
+import { formatDateTime } from "../../../lib/formatDateTime";
+import { downloadFile } from "../downloadFile";
+import { viewedObservationId } from "../evidenceFiles";
+
+export const SCREENSHOT_LOAD_FAILED = "The screenshot could not be loaded.";
+export const SCREENSHOT_DOWNLOAD_FAILED = "The screenshot could not be downloaded.";
+
+const MIN_ZOOM = 1;
+const MAX_ZOOM = 4;
+const ZOOM_STEP = 0.5;
+
+export interface ScreenshotViewerProps {
+  pageUrl: string;
+  capturedAt?: string | null;
+  imagePath: string;
+  downloadPath: string;
+  downloadFilename: string;
+  onClose: () => void;
+}
+
+type Picture = { status: "loading" } | { status: "ready"; url: string } | { status: "failed"; message: string };
+
+// Loads the picture of one path. A newer path or closing the viewer cancels the load and
+// revokes its object URL, so a late answer never replaces the picture asked for last.
+function usePicture(imagePath: string): [Picture, (message: string) => void] {
+  const [picture, setPicture] = useState<Picture>({ status: "loading" });
+  useEffect(() => {
+    const controller = new AbortController();
+    let cancelled = false;
+    let objectUrl: string | null = null;
+    setPicture({ status: "loading" });
+    (async () => {
+      const response = await apiFetch(imagePath, { signal: controller.signal });
+      if (!response.ok) throw await apiErrorFrom(response, SCREENSHOT_LOAD_FAILED);
+      const blob = await response.blob();
+      if (cancelled) return;
+      objectUrl = URL.createObjectURL(blob);
+      setPicture({ status: "ready", url: objectUrl });
+      const observationId = viewedObservationId(imagePath);
+      if (observationId !== null) {
+        trackEvent("evidence_viewed", {
+          eventId: `evidence_viewed:${observationId}`,
+          action: "view_evidence",
+          outcome: "viewed",
+        });
+      }
+    })().catch((error: unknown) => {
+      if (cancelled || isAbortError(error)) return;
+      setPicture({ status: "failed", message: failureMessage(error, SCREENSHOT_LOAD_FAILED) });
+    });
+    return () => {
+      cancelled = true;
+      controller.abort();
+      if (objectUrl !== null) URL.revokeObjectURL(objectUrl);
+    };
+  }, [imagePath]);
+  return [picture, (message) => setPicture({ status: "failed", message })];
+}
+
+/** A full-window view of one screenshot, with zoom and a download of the file itself. */
+export function ScreenshotViewer(props: ScreenshotViewerProps) {
+  const { pageUrl, capturedAt, imagePath, downloadPath, downloadFilename, onClose } = props;
+  const titleId = useId();
+  const [zoom, setZoom] = useState(MIN_ZOOM);
+  const [downloadError, setDownloadError] = useState<string | null>(null);
+  const [picture, failPicture] = usePicture(imagePath);
+  const closeButton = useRef<HTMLButtonElement>(null);
+  const closeRef = useRef(onClose);
+  closeRef.current = onClose;
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === "Escape") closeRef.current();
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, []);
+
+  useEffect(() => {
+    const previous = document.activeElement;
+    closeButton.current?.focus();
+    return () => {
+      if (previous instanceof HTMLElement && previous.isConnected) previous.focus();
+    };
+  }, []);
+
+  const download = () => {
+    setDownloadError(null);
+    downloadFile(downloadPath, downloadFilename).catch((error: unknown) =>
+      setDownloadError(failureMessage(error, SCREENSHOT_DOWNLOAD_FAILED)),
+    );
+  };
+
+  return createPortal(
+    <div className="screenshot-viewer" role="dialog" aria-modal="true" aria-labelledby={titleId}>
+      <div className="screenshot-viewer-bar">
+        <div className="screenshot-viewer-title">
+          <h2 id={titleId}>{pageUrl}</h2>
+          {capturedAt ? <p>{formatDateTime(capturedAt)}</p> : null}
+        </div>
+        <div className="screenshot-viewer-actions">
+          <button
+            type="button"
+            className="quiet-button"
+            disabled={zoom <= MIN_ZOOM}
+            onClick={() => setZoom((level) => Math.max(MIN_ZOOM, level - ZOOM_STEP))}
+          >
+            Zoom out
+          </button>
+          <button
+            type="button"
+            className="quiet-button"
+            disabled={zoom >= MAX_ZOOM}
+            onClick={() => setZoom((level) => Math.min(MAX_ZOOM, level + ZOOM_STEP))}
+          >
+            Zoom in
+          </button>
+          <button type="button" className="quiet-button" onClick={download}>
+            Download
+          </button>
+          <button type="button" className="quiet-button" ref={closeButton} onClick={() => onClose()}>
+            Close
+          </button>
+        </div>
+      </div>
+      {downloadError !== null ? (
+        <p className="company-error screenshot-viewer-error" role="alert">
+          {downloadError}
+        </p>
+      ) : null}
+      <div className="screenshot-viewer-stage">
+        {picture.status === "failed" ? (
+          <p className="company-error" role="alert">
+            {picture.message}
+          </p>
+        ) : picture.status === "loading" ? (
+          <p className="screenshot-viewer-loading">Loading screenshot…</p>
+        ) : (
+          <img
+            src={picture.url}
+            alt={`Screenshot of ${pageUrl}`}
+            style={{ width: `${zoom * 100}%` }}
+            onError={() => failPicture(SCREENSHOT_LOAD_FAILED)}
+          />
+        )}
+      </div>
+    </div>,
+    document.body,
+  );
+}
