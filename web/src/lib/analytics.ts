@@ -1,4 +1,5 @@
 import { currentWorkspaceId, hasApiBase } from "./api/client";
+import { readSession, writeSession } from "./storage";
 import { hasUuidShape } from "./uuid";
 
 export type AnalyticsPlatform = "web" | "desktop" | "server";
@@ -64,19 +65,16 @@ export function cleanProperties(input: TrackProperties): CleanedProperties | nul
 
 function readSentIds(): string[] {
   try {
-    const stored: unknown = JSON.parse(window.sessionStorage.getItem(SENT_IDS_KEY) ?? "[]");
+    const stored: unknown = JSON.parse(readSession(SENT_IDS_KEY) ?? "[]");
     return Array.isArray(stored) ? stored.filter((id): id is string => typeof id === "string") : [];
   } catch {
     return [];
   }
 }
 
+// A list that cannot be saved only risks a repeat; the event still goes on.
 function writeSentIds(ids: string[]): void {
-  try {
-    window.sessionStorage.setItem(SENT_IDS_KEY, JSON.stringify(ids));
-  } catch {
-    // A list that cannot be saved only risks a repeat; the event still goes on.
-  }
+  writeSession(SENT_IDS_KEY, JSON.stringify(ids));
 }
 
 /** Queues a product event for the analytics script; each event id is sent once per window session. */

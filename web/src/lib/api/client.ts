@@ -1,3 +1,4 @@
+import { readLocal } from "../storage";
 import { hasUuidShape } from "../uuid";
 import { decodeBase64 } from "./base64";
 import { abortError } from "./errors";
@@ -187,24 +188,22 @@ const VISITOR_ID = /^v_[A-Za-z0-9]{6,64}$/;
 const SESSION_ID = /^s_[A-Za-z0-9]{6,64}$/;
 
 function analyticsHeaders(): [string, string][] {
-  let storage: Storage;
-  try {
-    storage = window.localStorage;
-    const visitor = storage.getItem("ov_vid");
-    const sessionText = storage.getItem("ov_sid");
-    let sessionId: unknown = undefined;
-    if (sessionText !== null) {
+  const visitor = readLocal("ov_vid");
+  const sessionText = readLocal("ov_sid");
+  let sessionId: unknown = undefined;
+  if (sessionText !== null) {
+    try {
       const parsed: unknown = JSON.parse(sessionText);
       if (parsed !== null && typeof parsed === "object") sessionId = (parsed as Record<string, unknown>).id;
+    } catch {
+      // A session record that is not JSON: send neither identifier.
+      return [];
     }
-    const headers: [string, string][] = [];
-    if (visitor !== null && VISITOR_ID.test(visitor)) headers.push(["x-ov-visitor", visitor]);
-    if (typeof sessionId === "string" && SESSION_ID.test(sessionId)) headers.push(["x-ov-session", sessionId]);
-    return headers;
-  } catch {
-    // No storage, or a session record that is not JSON: send neither identifier.
-    return [];
   }
+  const headers: [string, string][] = [];
+  if (visitor !== null && VISITOR_ID.test(visitor)) headers.push(["x-ov-visitor", visitor]);
+  if (typeof sessionId === "string" && SESSION_ID.test(sessionId)) headers.push(["x-ov-session", sessionId]);
+  return headers;
 }
 
 function buildHeaders(init: HeadersInit | undefined, token: string | null): [string, string][] {

@@ -1,4 +1,4 @@
-import { apiFetch } from "../../../lib/api";
+import { apiFetch, callService, servicePath } from "../../../lib/api";
 import { uuidText as uuid, z } from "../../../lib/schema";
 
 export const notificationItemSchema = z.object({
@@ -26,30 +26,18 @@ export type NotificationPage = z.infer<typeof notificationPageSchema>;
 
 export const NOTIFICATION_PAGE_SIZE = 20;
 
-export class NotificationLoadError extends Error {
-  constructor() {
-    super("Notifications could not be loaded.");
-    this.name = "NotificationLoadError";
-  }
-}
+const LOAD_FAILED = "Notifications could not be loaded.";
 
 /** One page of the user's in-app notifications; any bad status or shape is a failed load. */
-export async function loadNotifications(offset: number, signal: AbortSignal): Promise<NotificationPage> {
-  const response = await apiFetch(`/v1/notifications?limit=${NOTIFICATION_PAGE_SIZE}&offset=${offset}`, { signal });
-  if (!response.ok) throw new NotificationLoadError();
-  let body: unknown;
-  try {
-    body = await response.json();
-  } catch {
-    throw new NotificationLoadError();
-  }
-  const parsed = notificationPageSchema.safeParse(body);
-  if (!parsed.success) throw new NotificationLoadError();
-  return parsed.data;
+export function loadNotifications(offset: number, signal: AbortSignal): Promise<NotificationPage> {
+  return callService(servicePath`/v1/notifications?limit=${NOTIFICATION_PAGE_SIZE}&offset=${offset}`, notificationPageSchema, {
+    signal,
+    fallback: LOAD_FAILED,
+  });
 }
 
 export function markNotificationRead(id: string): Promise<unknown> {
-  return apiFetch(`/v1/notifications/${id}/read`, { method: "POST" });
+  return apiFetch(servicePath`/v1/notifications/${id}/read`, { method: "POST" });
 }
 
 /** True when the service accepted the mark; a failed request rejects. */

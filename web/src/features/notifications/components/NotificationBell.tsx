@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useId, useRef, useState } from "react";
 import { isAbortError } from "../../../lib/api";
+import { usePoll } from "../../../lib/hooks/usePoll";
 import { hostAndPath, relativeTime } from "../../../lib/format";
 import { changePath } from "../../../lib/routes";
 import {
@@ -46,36 +47,27 @@ export function NotificationBell({ onOpen }: { onOpen: (path: string) => void })
 
   const page = open ? offset : 0;
 
-  useEffect(() => {
-    const controller = new AbortController();
-    const load = () => {
-      loadNotifications(page, controller.signal).then(
-        (answer) => {
-          if (controller.signal.aborted) return;
-          setUnread(answer.unreadCount);
-          setItems(answer.notifications);
-          setOffset(answer.offset);
-          setHasMore(answer.hasMore);
-          setFailed(false);
-          setLoading(false);
-        },
-        (error: unknown) => {
-          if (controller.signal.aborted || isAbortError(error)) return;
-          setFailed(true);
-          setLoading(false);
-        },
-      );
-    };
-    setLoading(true);
-    load();
-    const timer = window.setInterval(() => {
-      if (document.visibilityState === "visible") load();
-    }, BELL_POLL_MS);
-    return () => {
-      controller.abort();
-      window.clearInterval(timer);
-    };
-  }, [open, page]);
+  // A cycle starts when the bell appears, opens, closes or moves its offset: the page loads at once,
+  // then on every visible tick.
+  usePoll(
+    async (signal) => {
+      setLoading(true);
+      try {
+        const answer = await loadNotifications(page, signal);
+        if (signal.aborted) return;
+        setUnread(answer.unreadCount);
+        setItems(answer.notifications);
+        setOffset(answer.offset);
+        setHasMore(answer.hasMore);
+        setFailed(false);
+      } catch (error) {
+        if (signal.aborted || isAbortError(error)) return;
+        setFailed(true);
+      }
+      setLoading(false);
+    },
+    { intervalMs: BELL_POLL_MS, key: `${open}\n${page}`, immediate: true },
+  );
 
   useEffect(() => {
     if (!open) return;

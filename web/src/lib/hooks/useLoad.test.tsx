@@ -1,0 +1,87 @@
+import { act, renderHook } from "@testing-library/react";
+import { describe, expect, it } from "vitest";
+import { abortError, ApiError } from "../api/errors";
+import { deferred, settle, type Deferred } from "../../test/deferred";
+import { useLoad } from "./useLoad";
+
+const FALLBACK = "Things could not be loaded.";
+
+/** A load whose answers the test gives one by one, remembering each call's signal. */
+function heldLoads<T>() {
+  const calls: { signal: AbortSignal; answer: Deferred<T> }[] = [];
+  const load = (signal: AbortSignal) => {
+    const answer = deferred<T>();
+    calls.push({ signal, answer });
+    return answer.promise;
+  };
+  return { calls, load };
+}
+
+describe("useLoad", () => {
+  it("goes from loading to ready", async () => {
+    const { calls, load } = heldLoads<string>();
+    const { result } = renderHook(() => useLoad(load, "a", FALLBACK));
+    expect(result.current.state).toEqual({ status: "loading" });
+    await act(async () => calls[0]!.answer.resolve("first"));
+    expect(result.current.state).toEqual({ status: "ready", data: "first" });
+  });
+
+  it.each([
+    ["an error with a sentence", new ApiError("Company not found.", 404), { status: "error", message: "Company not found." }],
+    ["a plain-text rejection", "The request could not be sent.", { status: "error", message: FALLBACK }],
+    ["an error without a sentence", new Error(""), { status: "error", message: FALLBACK }],
+    ["an abort", abortError(), { status: "loading" }],
+  ])("shows %s as %j", async (_name, failure, expected) => {
+    const { calls, load } = heldLoads<string>();
+    const { result } = renderHook(() => useLoad(load, "a", FALLBACK));
+    await act(async () => calls[0]!.answer.reject(failure));
+    expect(result.current.state).toEqual(expected);
+  });
+
+  it("aborts on a key change, shows loading at once and drops the old answer", async () => {
+    const { calls, load } = heldLoads<string>();
+    const { result, rerender } = renderHook(({ key }) => useLoad(load, key, FALLBACK), { initialProps: { key: "a" } });
+    await act(async () => calls[0]!.answer.resolve("for a"));
+    rerender({ key: "b" });
+    expect(result.current.state).toEqual({ status: "loading" });
+    await act(settle);
+    expect(calls).toHaveLength(2);
+    rerender({ key: "c" });
+    await act(settle);
+    expect(calls[1]!.signal.aborted).toBe(true);
+    await act(async () => calls[1]!.answer.resolve("for b, late"));
+    expect(result.current.state).toEqual({ status: "loading" });
+    await act(async () => calls[2]!.answer.resolve("for c"));
+    expect(result.current.state).toEqual({ status: "ready", data: "for c" });
+  });
+
+  it("tries again from loading after an error, and aborts on leave", async () => {
+    const { calls, load } = heldLoads<string>();
+    const { result, unmount } = renderHook(() => useLoad(load, "a", FALLBACK));
+    await act(async () => calls[0]!.answer.reject(new ApiError("Down.", 503)));
+    act(() => result.current.retry());
+    expect(result.current.state).toEqual({ status: "loading" });
+    await act(settle);
+    expect(calls).toHaveLength(2);
+    unmount();
+    expect(calls[1]!.signal.aborted).toBe(true);
+  });
+
+  it("reloads while keeping what is shown, and lets the screen change the data", async () => {
+    const { calls, load } = heldLoads<number[]>();
+    const { result } = renderHook(() => useLoad(load, "a", FALLBACK));
+    await act(async () => calls[0]!.answer.resolve([1]));
+    act(() => result.current.setData((list) => [0, ...list]));
+    expect(result.current.state).toEqual({ status: "ready", data: [0, 1] });
+    let reloaded!: Promise<void>;
+    act(() => {
+      reloaded = result.current.reload();
+    });
+    expect(result.current.state).toEqual({ status: "ready", data: [0, 1] });
+    await act(async () => {
+      calls[1]!.answer.resolve([2]);
+      await reloaded;
+    });
+    expect(result.current.state).toEqual({ status: "ready", data: [2] });
+  });
+});
