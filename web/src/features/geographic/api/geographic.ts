@@ -48,9 +48,10 @@ export type GeographicCaptureState = z.output<typeof geographicCaptureStateSchem
 
 export const GEOGRAPHIC_LOAD_FAILED = "Geographic Capture could not be loaded. Refresh to try again.";
 
-export function loadGeographicCapture(monitorId: string, signal: AbortSignal | null): Promise<GeographicCaptureState> {
+export function loadGeographicCapture(monitorId: string, signal: AbortSignal | null, fresh = false): Promise<GeographicCaptureState> {
   return callService(withQuery("/v1/geographic-captures", { monitorId }), geographicCaptureStateSchema, {
     signal,
+    fresh,
     fallback: GEOGRAPHIC_LOAD_FAILED,
     // The read shows its own sentence whatever the service says.
     errorText: "message",

@@ -1,12 +1,10 @@
 import type { ReactNode } from "react";
+import type { TimeLabel } from "../../../lib/format";
 import type { StatusTone } from "../model/monitoredPages";
 import { OverflowMenu, type MenuItem } from "./OverflowMenu";
 
-/** A time cell: the label, inside a time element when there is a machine time. */
-export interface TimeText {
-  label: string;
-  dateTime: string | null;
-}
+/** A time cell: the text, inside a time element when there is a machine time. */
+export type TimeText = TimeLabel;
 
 export interface RowButton {
   label: string;
@@ -33,7 +31,7 @@ function TimeCell({ heading, value }: { heading: string; value: TimeText }) {
   return (
     <div className="monitor-field">
       <span className="monitor-caption">{heading}</span>
-      {value.dateTime !== null ? <time dateTime={value.dateTime}>{value.label}</time> : <span>{value.label}</span>}
+      {value.dateTime !== null ? <time dateTime={value.dateTime}>{value.text}</time> : <span>{value.text}</span>}
     </div>
   );
 }

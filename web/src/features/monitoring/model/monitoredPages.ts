@@ -73,10 +73,40 @@ export function monitoredPageNote(page: MonitoredPage): string | null {
   return parts.length > 0 ? parts.join(" · ") : null;
 }
 
+/** The form of a search query that texts are matched against. */
+export const searchNeedle = (query: string) => query.trim().toLowerCase();
+
+/** The form of a row's texts that a needle is looked for in. */
+export const searchHaystack = (texts: readonly string[]) => texts.join("\n").toLowerCase();
+
+export const needleMatches = (needle: string, haystack: string) => needle === "" || haystack.includes(needle);
+
 export function matchesSearch(query: string, texts: readonly string[]): boolean {
-  const needle = query.trim().toLowerCase();
+  return needleMatches(searchNeedle(query), searchHaystack(texts));
+}
+
+const titles = new WeakMap<MonitoredPage, string>();
+const haystacks = new WeakMap<MonitoredPage, string>();
+
+/** `pageTitle` of a page record, worked out once per record. */
+export function titleOf(page: MonitoredPage): string {
+  let title = titles.get(page);
+  if (title === undefined) {
+    title = pageTitle(page.url, page.pageClassification);
+    titles.set(page, title);
+  }
+  return title;
+}
+
+/** Whether a page is found by a needle, over its company name, URL and title. */
+export function pageMatches(needle: string, page: MonitoredPage): boolean {
   if (needle === "") return true;
-  return texts.join("\n").toLowerCase().includes(needle);
+  let haystack = haystacks.get(page);
+  if (haystack === undefined) {
+    haystack = searchHaystack([page.companyName, page.url, titleOf(page)]);
+    haystacks.set(page, haystack);
+  }
+  return needleMatches(needle, haystack);
 }
 
 export function countByState(pages: readonly MonitoredPage[]): Record<MonitorState, number> {
