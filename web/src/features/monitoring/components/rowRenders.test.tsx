@@ -1,0 +1,46 @@
+import { act, render, screen, waitFor } from "@testing-library/react";
+import { afterEach, beforeEach, expect, it, vi } from "vitest";
+import { settle } from "../../../test/deferred";
+import { page } from "../test/fixtures";
+import { fakeIntervals, monitoringService, visibleDocument } from "../test/service";
+import type * as RowModule from "./MonitorRow";
+import { MonitoredPagesScreen } from "./MonitoredPagesScreen";
+
+const renders = vi.hoisted(() => ({ count: 0 }));
+vi.mock("./MonitorRow", async (importOriginal) => {
+  const actual = await importOriginal<typeof RowModule>();
+  return {
+    ...actual,
+    MonitorRow: (props: RowModule.MonitorRowProps) => {
+      renders.count += 1;
+      return actual.MonitorRow(props);
+    },
+  };
+});
+
+beforeEach(() => {
+  visibleDocument();
+  fakeIntervals();
+});
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+it("re-renders no row for a poll that changes nothing, and only the changed row for one that does", async () => {
+  const pages = () => Array.from({ length: 50 }, (_, i) => page({ id: `p${i}`, url: `https://a.example/page-${i}` }));
+  const service = monitoringService(pages());
+  render(<MonitoredPagesScreen />);
+  await screen.findByText("Check all now");
+  expect(screen.getAllByRole("article")).toHaveLength(50);
+
+  renders.count = 0;
+  service.state.pages = pages();
+  await act(async () => vi.advanceTimersByTime(5000));
+  await settle();
+  expect(service.calls("GET /v1/monitoring/actions")).toHaveLength(2);
+  expect(renders.count).toBe(0);
+
+  service.state.pages = pages().map((p) => (p.id === "p7" ? { ...p, busy: true } : p));
+  await act(async () => vi.advanceTimersByTime(5000));
+  await waitFor(() => expect(renders.count).toBe(1));
+});
