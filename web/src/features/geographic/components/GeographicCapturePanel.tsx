@@ -155,7 +155,11 @@ export function GeographicCapturePanel({ monitor }: { monitor: GeographicMonitor
           {error}
         </p>
       )}
-      {status && <p role="status">{status}</p>}
+      {status && (
+        <p className="geographic-status" role="status">
+          {status}
+        </p>
+      )}
       {answer === null && error === null && <p className="company-state">Loading locations and captures…</p>}
       {answer !== null && (
         <>
@@ -169,8 +173,10 @@ export function GeographicCapturePanel({ monitor }: { monitor: GeographicMonitor
             <ul className="geographic-schedules">
               {schedules.map((schedule) => (
                 <li key={schedule.id}>
-                  <strong>{countryName(schedule.country)}</strong> · {intervalLabel(schedule.intervalMs)} ·{" "}
-                  {schedule.enabled ? "Enabled" : "Paused"}
+                  <div className="geographic-line">
+                    <strong>{countryName(schedule.country)}</strong> · {intervalLabel(schedule.intervalMs)} ·{" "}
+                    {schedule.enabled ? "Enabled" : "Paused"}
+                  </div>
                   {schedule.enabled && schedule.nextRunAt && <p>Next check {formatDateTime(schedule.nextRunAt)}</p>}
                   {canAct && (
                     <span className="geographic-schedule-actions">
@@ -265,9 +271,11 @@ export function GeographicCapturePanel({ monitor }: { monitor: GeographicMonitor
                 const evidence = captureEvidence({ kind: "geographic", id: job.id, country: job.country });
                 return (
                   <li key={job.id}>
-                    <strong>{countryName(job.country)}</strong> · {job.status}
-                    {job.trigger !== undefined && <> · {job.trigger === "scheduled" ? "Scheduled" : "On demand"}</>}
-                    {job.outcome && <> · {job.outcome}</>}
+                    <div className="geographic-line">
+                      <strong>{countryName(job.country)}</strong> · {job.status}
+                      {job.trigger !== undefined && <> · {job.trigger === "scheduled" ? "Scheduled" : "On demand"}</>}
+                      {job.outcome && <> · {job.outcome}</>}
+                    </div>
                     {job.message && <p>{job.message}</p>}
                     {job.capturedAt && (
                       <p>

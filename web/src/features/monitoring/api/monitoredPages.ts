@@ -1,4 +1,4 @@
-import { callService, callServiceVoid, servicePath } from "../../../lib/api";
+import { callService, callServiceBytes, callServiceVoid, servicePath } from "../../../lib/api";
 import { z } from "../../../lib/schema";
 import type { LifecycleAction, UrlAction } from "../model/lifecycle";
 import { monitoredPagesAnswerSchema, queueSummarySchema, type MonitoredPagesAnswer, type QueueSummary } from "./records";
@@ -11,13 +11,31 @@ export interface LoadOptions {
   fresh?: boolean;
 }
 
-export function loadMonitoredPages(options: LoadOptions = {}): Promise<MonitoredPagesAnswer> {
-  return callService(MONITORED_PAGES_PATH, monitoredPagesAnswerSchema, {
+const LOAD_FAILED = "Monitored pages could not be loaded.";
+
+// The last answer read, by its text: the 5-second poll mostly brings the very same text back, and
+// it is not worth decoding and checking thousands of pages again to find that out.
+let lastRead: { text: string; answer: MonitoredPagesAnswer } | null = null;
+
+export async function loadMonitoredPages(options: LoadOptions = {}): Promise<MonitoredPagesAnswer> {
+  const { bytes } = await callServiceBytes(MONITORED_PAGES_PATH, {
     signal: options.signal ?? null,
     fresh: options.fresh,
-    fallback: "Monitored pages could not be loaded.",
+    fallback: LOAD_FAILED,
     errorText: "message",
   });
+  const text = new TextDecoder().decode(bytes);
+  if (lastRead !== null && lastRead.text === text) return lastRead.answer;
+  let body: unknown;
+  try {
+    body = JSON.parse(text);
+  } catch {
+    throw new Error(LOAD_FAILED);
+  }
+  const parsed = monitoredPagesAnswerSchema.safeParse(body);
+  if (!parsed.success) throw new Error(LOAD_FAILED);
+  lastRead = { text, answer: parsed.data };
+  return parsed.data;
 }
 
 // An accepted request whose answer has no body still queued its checks; it just has no counts.

@@ -25,7 +25,11 @@ import { CaptureHistoryPanel } from "./CaptureHistoryPanel";
 import { LifecyclePrompt } from "./LifecyclePrompt";
 import { MonitorColumns, MonitorDetail, MonitorRow } from "./MonitorRow";
 import type { MenuItem } from "./OverflowMenu";
+import { canGrowRows, RowSentinel } from "./RowSentinel";
 import { useMonitoredPages } from "./useMonitoredPages";
+
+// Rows rendered at first and added per step while scrolling: thousands of pages stay quick.
+export const ROW_STEP = 120;
 
 const EMPTY_TEXTS: Record<MonitorState, string> = {
   active: "No active pages. Paused and archived pages stay in their own lists.",
@@ -61,6 +65,7 @@ export function MonitoredPagesScreen({ onOpenChange }: { onOpenChange?: (changeI
   const [panel, setPanel] = useState<OpenPanel>(null);
   const [prompts, setPrompts] = useState<Record<string, Prompt>>({});
   const [panelScope, setPanelScope] = useState(scope);
+  const [rowLimit, setRowLimit] = useState(ROW_STEP);
   const nextToken = useRef(0);
 
   // Another organisation: its list loads from scratch, with no panel or prompt left open.
@@ -151,6 +156,11 @@ export function MonitoredPagesScreen({ onOpenChange }: { onOpenChange?: (changeI
     if (!pages) return [];
     return pages.filter((page) => effectiveState(page) === chosen && pageMatches(needle, page));
   }, [pages, chosen, needle]);
+  const shown = canGrowRows() ? listed.slice(0, rowLimit) : listed;
+  const chooseList = useCallback((state: MonitorState) => {
+    setChosen(state);
+    setRowLimit(ROW_STEP);
+  }, []);
   const rules = useMemo(() => (pages && answer ? bulkButtonRules(pages, answer.canManage, saving) : null), [pages, answer, saving]);
 
   return (
@@ -185,7 +195,7 @@ export function MonitoredPagesScreen({ onOpenChange }: { onOpenChange?: (changeI
           <FilterGroup<MonitorState>
             label="Monitored pages"
             value={chosen}
-            onChange={setChosen}
+            onChange={chooseList}
             options={[
               { value: "active", label: `Active ${counts.active}` },
               { value: "paused", label: `Paused ${counts.paused}` },
@@ -218,7 +228,7 @@ export function MonitoredPagesScreen({ onOpenChange }: { onOpenChange?: (changeI
       {answer && listed.length > 0 && (
         <div className="monitor-table">
           <MonitorColumns />
-          {listed.map((page) => (
+          {shown.map((page) => (
             <MonitoredPageRow
               key={page.id}
               page={page}
@@ -229,6 +239,7 @@ export function MonitoredPagesScreen({ onOpenChange }: { onOpenChange?: (changeI
               handlers={handlers}
             />
           ))}
+          {shown.length < listed.length && <RowSentinel key={shown.length} onNear={() => setRowLimit((n) => n + ROW_STEP)} />}
         </div>
       )}
     </section>

@@ -44,3 +44,37 @@ it("re-renders no row for a poll that changes nothing, and only the changed row 
   await act(async () => vi.advanceTimersByTime(5000));
   await waitFor(() => expect(renders.count).toBe(1));
 });
+
+it("renders a long list a step at a time as its end comes near", async () => {
+  const observed: { callback: IntersectionObserverCallback; target: Element | null }[] = [];
+  vi.stubGlobal(
+    "IntersectionObserver",
+    class {
+      entry: { callback: IntersectionObserverCallback; target: Element | null };
+      constructor(callback: IntersectionObserverCallback) {
+        this.entry = { callback, target: null };
+        observed.push(this.entry);
+      }
+      observe(target: Element) {
+        this.entry.target = target;
+      }
+      disconnect() {
+        this.entry.target = null;
+      }
+    },
+  );
+  monitoringService(Array.from({ length: 300 }, (_, i) => page({ id: `p${i}`, url: `https://a.example/page-${i}` })));
+  render(<MonitoredPagesScreen />);
+  await screen.findByText("Check all now");
+  expect(screen.getAllByRole("article")).toHaveLength(120);
+  const near = () => {
+    const live = observed.filter((o) => o.target !== null).at(-1)!;
+    act(() => live.callback([{ isIntersecting: true, target: live.target! } as IntersectionObserverEntry], {} as IntersectionObserver));
+  };
+  near();
+  expect(screen.getAllByRole("article")).toHaveLength(240);
+  near();
+  expect(screen.getAllByRole("article")).toHaveLength(300);
+  expect(observed.filter((o) => o.target !== null)).toHaveLength(0);
+  vi.unstubAllGlobals();
+});

@@ -25,7 +25,7 @@ const samePage = (a: MonitoredPage, b: MonitoredPage) => FIELDS.every((field) =>
  * a poll that brings nothing new leaves the screen as it is and re-renders no row.
  */
 export function mergeAnswer(previous: MonitoredPagesAnswer | null, next: MonitoredPagesAnswer): MonitoredPagesAnswer {
-  if (previous === null) return next;
+  if (previous === null || previous === next) return next;
   const byId = new Map(previous.pages.map((page) => [page.id, page]));
   let changed = previous.pages.length !== next.pages.length || previous.canManage !== next.canManage;
   const pages = next.pages.map((page, index) => {
