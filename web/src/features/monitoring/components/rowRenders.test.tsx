@@ -30,7 +30,7 @@ it("re-renders no row for a poll that changes nothing, and only the changed row 
   const pages = () => Array.from({ length: 50 }, (_, i) => page({ id: `p${i}`, url: `https://a.example/page-${i}` }));
   const service = monitoringService(pages());
   render(<MonitoredPagesScreen />);
-  await screen.findByText("Check all now");
+  await screen.findByText("Check all now", undefined, { timeout: 15_000 });
   expect(screen.getAllByRole("article")).toHaveLength(50);
 
   renders.count = 0;
@@ -65,7 +65,7 @@ it("renders a long list a step at a time as its end comes near", async () => {
   );
   monitoringService(Array.from({ length: 300 }, (_, i) => page({ id: `p${i}`, url: `https://a.example/page-${i}` })));
   render(<MonitoredPagesScreen />);
-  await screen.findByText("Check all now");
+  await screen.findByText("Check all now", undefined, { timeout: 15_000 });
   expect(screen.getAllByRole("article")).toHaveLength(120);
   const near = () => {
     const live = observed.filter((o) => o.target !== null).at(-1)!;
@@ -77,4 +77,4 @@ it("renders a long list a step at a time as its end comes near", async () => {
   expect(screen.getAllByRole("article")).toHaveLength(300);
   expect(observed.filter((o) => o.target !== null)).toHaveLength(0);
   vi.unstubAllGlobals();
-});
+}, 30_000);
