@@ -126,7 +126,7 @@ describe("DesktopApp", () => {
     });
     await renderApp({ signedIn: true });
     await press("Sign out");
-    expect(screen.getByRole("heading", { name: "My Account" })).toBeTruthy();
+    expect(await screen.findByRole("heading", { name: "My Account" })).toBeTruthy();
     expect(screen.getByText("Quorvane could not access the saved sign-in on this Windows desktop.")).toBeTruthy();
   });
 

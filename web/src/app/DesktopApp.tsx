@@ -1,7 +1,7 @@
-import { useCallback, useEffect, useState } from "react";
+import { lazy, useCallback, useEffect, useState } from "react";
 import { SectionRouter } from "../components/SectionRouter";
 import { AuthPanel, SignInScreen } from "../features/auth/components/SignInScreen";
-import { SettingsScreen, type SettingsTab } from "../features/settings/components/SettingsScreen";
+import type { SettingsTab } from "../features/settings/components/SettingsScreen";
 import { forgetEventId, trackEvent } from "../lib/analytics";
 import { resetSession } from "../lib/api";
 import { logoLightUrl } from "../lib/assets";
@@ -11,6 +11,11 @@ import { DEFAULT_ROUTE, splitRoute, toAppPath } from "../lib/routes";
 import { invoke } from "../lib/shell";
 import { shellMessage } from "../lib/shellMessage";
 import { signInAnswerSchema, signOutAnswerSchema, type DesktopConfig } from "./config";
+
+// Settings is seldom the first screen; its module arrives when it is first shown.
+const SettingsScreen = lazy(() =>
+  import("../features/settings/components/SettingsScreen").then((module) => ({ default: module.SettingsScreen })),
+);
 
 const CREDENTIAL_STORE_MESSAGE = "Quorvane could not access the saved sign-in on this Windows desktop.";
 const SIGN_IN_FAILED = "Sign-in could not be completed.";

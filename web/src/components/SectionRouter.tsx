@@ -58,11 +58,7 @@ export function SectionRouter(props: SectionRouterProps) {
   let screen: ReactNode = props.settings;
   if (group !== null) {
     const Section = sectionComponent(group);
-    screen = (
-      <Suspense fallback={<LoadingState text="Loading…" />}>
-        <Section route={route} path={props.path} search={props.search} navigate={props.navigate} />
-      </Suspense>
-    );
+    screen = <Section route={route} path={props.path} search={props.search} navigate={props.navigate} />;
   }
   return (
     <AppFrame
@@ -73,7 +69,7 @@ export function SectionRouter(props: SectionRouterProps) {
     >
       {/* Keyed by the path alone: a new query (a live search, a report link) keeps the screen and what was typed. */}
       <ErrorBoundary key={props.path} fallback={(retry) => <ScreenFault retry={retry} />}>
-        {screen}
+        <Suspense fallback={<LoadingState text="Loading…" />}>{screen}</Suspense>
       </ErrorBoundary>
     </AppFrame>
   );
