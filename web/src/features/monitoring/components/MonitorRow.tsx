@@ -30,7 +30,7 @@ export interface MonitorRowProps {
 function TimeCell({ heading, value }: { heading: string; value: TimeText }) {
   return (
     <div className="monitor-field">
-      <span className="monitor-caption">{heading}</span>
+      <span className="monitor-field-caption">{heading}</span>
       {value.dateTime !== null ? <time dateTime={value.dateTime}>{value.text}</time> : <span>{value.text}</span>}
     </div>
   );
@@ -40,7 +40,7 @@ function TimeCell({ heading, value }: { heading: string; value: TimeText }) {
 export function MonitorRow(props: MonitorRowProps) {
   return (
     <article className="monitor-row">
-      <div className="monitor-page">
+      <div className="monitor-identity">
         <button type="button" className="monitor-title" aria-expanded={props.historyOpen} onClick={props.onOpenHistory}>
           <strong>{props.title}</strong>
           <span className="monitor-url">{props.url}</span>
@@ -48,11 +48,11 @@ export function MonitorRow(props: MonitorRowProps) {
         {props.note !== null && <p className="monitor-note">{props.note}</p>}
       </div>
       <div className="monitor-field monitor-company">
-        <span className="monitor-caption">Company</span>
+        <span className="monitor-field-caption">Company</span>
         <span>{props.company}</span>
       </div>
       <div className="monitor-field">
-        <span className="monitor-caption">Status</span>
+        <span className="monitor-field-caption">Status</span>
         <span className={`monitor-state is-${props.tone}`}>{props.status}</span>
       </div>
       <TimeCell heading="Last checked" value={props.checked} />

@@ -191,7 +191,9 @@ export function MonitoredPagesScreen({ onOpenChange }: { onOpenChange?: (changeI
       )}
       {answer && counts && rules && answer.pages.length > 0 && (
         <div className="monitor-toolbar">
-          <SearchField label="Search pages or companies" value={search} onChange={setSearch} />
+          <div className="monitor-search">
+            <SearchField label="Search pages or companies" value={search} onChange={setSearch} />
+          </div>
           <FilterGroup<MonitorState>
             label="Monitored pages"
             value={chosen}
