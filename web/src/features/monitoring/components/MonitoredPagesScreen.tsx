@@ -29,7 +29,7 @@ import { canGrowRows, RowSentinel } from "./RowSentinel";
 import { useMonitoredPages } from "./useMonitoredPages";
 
 // Rows rendered at first and added per step while scrolling: thousands of pages stay quick.
-export const ROW_STEP = 120;
+export const ROW_STEP = 50;
 
 const EMPTY_TEXTS: Record<MonitorState, string> = {
   active: "No active pages. Paused and archived pages stay in their own lists.",

@@ -3,6 +3,9 @@ export { MonitorRow, MonitorColumns, MonitorDetail, type MonitorRowProps, type R
 export { OverflowMenu, type MenuItem, type OverflowMenuProps } from "./OverflowMenu";
 export { menuPosition } from "./menuPlacement";
 export { LifecyclePrompt, type LifecyclePromptProps } from "./LifecyclePrompt";
+export { CaptureHistoryPanel, type CaptureHistoryPanelProps } from "./CaptureHistoryPanel";
+export { AttemptList, AttemptRow } from "./AttemptList";
+export { Pager } from "../../../components/Pager";
 export { ConfirmDialog } from "../../../components/ConfirmDialog";
 export { FilterGroup } from "../../../components/FilterGroup";
 export { SearchField } from "../../../components/SearchField";
@@ -28,3 +31,6 @@ export {
   type StatusTone,
 } from "../model/monitoredPages";
 export { monitorLifecycle, monitorUrlChange, queueMonitoring } from "../api/monitoredPages";
+export { queueSummarySchema, type MonitoredPage, type QueueSummary } from "../api/records";
+export { durationLabel, regionName } from "../model/labels";
+export { timeLabel } from "../../../lib/format";

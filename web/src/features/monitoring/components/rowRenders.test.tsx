@@ -4,7 +4,7 @@ import { settle } from "../../../test/deferred";
 import { page } from "../test/fixtures";
 import { fakeIntervals, monitoringService, visibleDocument } from "../test/service";
 import type * as RowModule from "./MonitorRow";
-import { MonitoredPagesScreen } from "./MonitoredPagesScreen";
+import { MonitoredPagesScreen, ROW_STEP } from "./MonitoredPagesScreen";
 
 const renders = vi.hoisted(() => ({ count: 0 }));
 vi.mock("./MonitorRow", async (importOriginal) => {
@@ -27,11 +27,11 @@ afterEach(() => {
 });
 
 it("re-renders no row for a poll that changes nothing, and only the changed row for one that does", async () => {
-  const pages = () => Array.from({ length: 50 }, (_, i) => page({ id: `p${i}`, url: `https://a.example/page-${i}` }));
+  const pages = () => Array.from({ length: 40 }, (_, i) => page({ id: `p${i}`, url: `https://a.example/page-${i}` }));
   const service = monitoringService(pages());
   render(<MonitoredPagesScreen />);
   await screen.findByText("Check all now", undefined, { timeout: 15_000 });
-  expect(screen.getAllByRole("article")).toHaveLength(50);
+  expect(screen.getAllByRole("article")).toHaveLength(40);
 
   renders.count = 0;
   service.state.pages = pages();
@@ -63,18 +63,18 @@ it("renders a long list a step at a time as its end comes near", async () => {
       }
     },
   );
-  monitoringService(Array.from({ length: 300 }, (_, i) => page({ id: `p${i}`, url: `https://a.example/page-${i}` })));
+  monitoringService(Array.from({ length: ROW_STEP * 2 + 10 }, (_, i) => page({ id: `p${i}`, url: `https://a.example/page-${i}` })));
   render(<MonitoredPagesScreen />);
   await screen.findByText("Check all now", undefined, { timeout: 15_000 });
-  expect(screen.getAllByRole("article")).toHaveLength(120);
+  expect(screen.getAllByRole("article")).toHaveLength(ROW_STEP);
   const near = () => {
     const live = observed.filter((o) => o.target !== null).at(-1)!;
     act(() => live.callback([{ isIntersecting: true, target: live.target! } as IntersectionObserverEntry], {} as IntersectionObserver));
   };
   near();
-  expect(screen.getAllByRole("article")).toHaveLength(240);
+  expect(screen.getAllByRole("article")).toHaveLength(ROW_STEP * 2);
   near();
-  expect(screen.getAllByRole("article")).toHaveLength(300);
+  expect(screen.getAllByRole("article")).toHaveLength(ROW_STEP * 2 + 10);
   expect(observed.filter((o) => o.target !== null)).toHaveLength(0);
   vi.unstubAllGlobals();
 }, 30_000);
