@@ -4,6 +4,8 @@ import { notificationPageSchema } from '../../../web/src/features/notifications/
 import { notificationPreferencesSchema } from '../../../web/src/features/settings/api/notificationPreferences.ts';
 import { changeDetailAnswerSchema, changeListAnswerSchema } from '../../../web/src/features/changes/api/records.ts';
 import { intelligenceListSchema } from '../../../web/src/features/intelligence/api/records.ts';
+import { changeExportPaths } from '../../../web/src/features/changes/api/changes.ts';
+import { exportPath } from '../../../web/src/features/changes/exports.ts';
 import { api, signIn, startService } from './helpers.mjs';
 
 // The seed workspace must read as the page reads it. Where the page already has its schema, the
@@ -160,6 +162,25 @@ describe("the page's own schemas", () => {
     expect(details.some((d) => d.factualPayload.http_status && d.factualPayload.final_url)).toBe(true);
     expect(new Set(details.map((d) => d.intelligence.interpretation))).toEqual(new Set(['current', 'not_needed', 'analyzing', 'failed']));
     expect(details.some((d) => d.intelligence.events.some((e) => e.deterministic))).toBe(true);
+  });
+
+  it('answers every export path the page builds, in both formats', async () => {
+    const pageUrl = 'https://northwind-analytics.example/pricing';
+    const bases = [
+      changeExportPaths.workspace,
+      changeExportPaths.company(seed.northwind.id),
+      changeExportPaths.page(seed.northwind.id, 'northwind-analytics.example', pageUrl),
+    ];
+    for (const base of bases) {
+      const csv = await api(ctx.base, token, exportPath(base, 'csv'));
+      expect(csv.status, base).toBe(200);
+      expect(csv.headers.get('content-type')).toMatch(/^text\/csv/);
+      const json = await api(ctx.base, token, exportPath(base, 'json'));
+      expect(json.status, base).toBe(200);
+      expect(json.json.changes.length).toBeGreaterThan(0);
+    }
+    const onePage = await api(ctx.base, token, exportPath(bases[2], 'json'));
+    expect(onePage.json.changes.every((c) => c.canonicalUrl === pageUrl)).toBe(true);
   });
 
   it('reads the notification preferences as saved', async () => {

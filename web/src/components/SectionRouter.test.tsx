@@ -78,7 +78,9 @@ describe("SectionRouter", () => {
   ])("%s marks %s current and shows %s", async (path, current, heading) => {
     renderRouter(path);
     expect(await screen.findByRole("heading", { name: heading })).toBeTruthy();
-    expect(screen.getByRole("button", { name: current }).getAttribute("aria-current")).toBe("page");
+    // A screen may carry a button of the same name (a detail's way back); the frame's is the nav button.
+    const navButton = screen.getAllByRole("button", { name: current }).find((b) => b.classList.contains("nav-button"));
+    expect(navButton?.getAttribute("aria-current")).toBe("page");
   });
 
   it("shows the loading look while a section's module arrives", async () => {

@@ -1,3 +1,5 @@
+import { readLocal, writeLocal } from "../../lib/storage";
+
 export const PAGE_SIZES = [10, 15, 20, 25, 50] as const;
 export const DEFAULT_PAGE_SIZE = 20;
 const KEY_PREFIX = "quorvane.page-size.";
@@ -9,32 +11,15 @@ export function normalizePageSize(value: number): number {
   return (PAGE_SIZES as readonly number[]).includes(value) ? value : DEFAULT_PAGE_SIZE;
 }
 
-function storage(): Storage | null {
-  try {
-    return window.localStorage ?? null;
-  } catch {
-    return null;
-  }
-}
-
 export function readPageSize(listId: PageSizeListId): number {
-  const store = storage();
-  if (!store) return DEFAULT_PAGE_SIZE;
-  try {
-    return normalizePageSize(Number(store.getItem(KEY_PREFIX + listId)));
-  } catch {
-    return DEFAULT_PAGE_SIZE;
-  }
+  // A missing key reads as 0, and so as the default.
+  return normalizePageSize(Number(readLocal(KEY_PREFIX + listId)));
 }
 
 /** Stores the kept value (storage trouble only costs the memory) and returns it. */
 export function writePageSize(listId: PageSizeListId, value: number): number {
   const kept = normalizePageSize(value);
-  try {
-    storage()?.setItem(KEY_PREFIX + listId, String(kept));
-  } catch {
-    // The choice still holds for this visit.
-  }
+  writeLocal(KEY_PREFIX + listId, String(kept));
   return kept;
 }
 

@@ -208,6 +208,24 @@ describe("ScreenshotViewer", () => {
     expect(tracked).toEqual(["evidence_viewed:aaaaaaaa-1b7d-4e8a-9c0f-5d6e7f8a9b0c"]);
   });
 
+  it("a plain-text rejection of the shell while loading shows the viewer's own sentence", async () => {
+    fakeService({
+      [`GET ${SHOT}`]: () => {
+        throw "Sign in again to continue.";
+      },
+    });
+    open();
+    expect((await screen.findByRole("alert")).textContent).toBe("The screenshot could not be loaded.");
+  });
+
+  it("bytes that do not decode show the load failure, and the bar keeps working", async () => {
+    fakeService({ [`GET ${SHOT}`]: () => file(new Uint8Array([1, 2, 3]), "image/png") });
+    open();
+    fireEvent.error(await screen.findByRole("img"));
+    expect(screen.getByRole("alert").textContent).toBe("The screenshot could not be loaded.");
+    expect((screen.getByRole("button", { name: "Download" }) as HTMLButtonElement).disabled).toBe(false);
+  });
+
   it("a geographic screenshot sends no view event", async () => {
     const GEO = "/v1/geographic-captures/8d1e2f3a-4b5c-4d6e-8f70-a1b2c3d4e5f6/artifacts/screenshot";
     fakeService({ [`GET ${GEO}`]: () => file() });

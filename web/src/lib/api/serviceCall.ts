@@ -14,6 +14,8 @@ export interface ServiceCallOptions {
   /** Sent as JSON text when not undefined. */
   body?: unknown;
   signal?: AbortSignal | null;
+  /** Extra request headers (an `accept`, say). */
+  headers?: Record<string, string>;
   /** The call's own failure sentence. */
   fallback: string;
   errorText?: ErrorTextRule;
@@ -59,10 +61,12 @@ function asCallFailure(error: unknown, options: ServiceCallOptions): unknown {
 async function send(path: string, options: ServiceCallOptions): Promise<ApiResponse> {
   const request: ApiFetchOptions = { method: options.method ?? "GET", signal: options.signal ?? null };
   if (options.fresh) request.fresh = true;
+  const headers: Record<string, string> = { ...options.headers };
   if (options.body !== undefined) {
     request.body = JSON.stringify(options.body);
-    request.headers = { "content-type": "application/json" };
+    headers["content-type"] = "application/json";
   }
+  if (Object.keys(headers).length > 0) request.headers = headers;
   let response: ApiResponse;
   try {
     response = await apiFetch(path, request);

@@ -74,7 +74,8 @@ export const structuredChangeFactSchema = z.object({
 export type StructuredChangeFact = z.infer<typeof structuredChangeFactSchema>;
 
 export const structuredChangesSchema = z.object({
-  algorithmVersion: z.literal("1"),
+  // Only the first version of the comparison is known; any other fails validation.
+  algorithmVersion: z.enum(["1"]),
   bounded: z.boolean(),
   facts: z.array(structuredChangeFactSchema),
 });
@@ -140,7 +141,7 @@ export const changeDetailSchema = z.object({
   canonicalUrl: z.string(),
   companies: z.array(changeCompanySchema),
   facets: z.array(changeFacetSchema),
-  country: z.nullish(z.string()),
+  country: z.optional(z.nullable(z.string())),
   differVersion: z.string(),
   noiseRuleVersion: z.string(),
   factualPayload: factualPayloadSchema,

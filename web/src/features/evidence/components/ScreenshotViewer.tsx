@@ -1,10 +1,11 @@
 import { useEffect, useId, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { trackEvent } from "../../../lib/analytics";
-import { apiErrorFrom, apiFetch, failureMessage, isAbortError } from "../../../lib/api";
-import { formatDateTime } from "../../../lib/formatDateTime";
+import { failureMessage } from "../../../lib/api";
+import { formatDateTime } from "../../../lib/format";
 import { downloadFile } from "../downloadFile";
 import { viewedObservationId } from "../evidenceFiles";
+import { useObjectUrl } from "./useObjectUrl";
 
 export const SCREENSHOT_LOAD_FAILED = "The screenshot could not be loaded.";
 export const SCREENSHOT_DOWNLOAD_FAILED = "The screenshot could not be downloaded.";
@@ -22,55 +23,34 @@ export interface ScreenshotViewerProps {
   onClose: () => void;
 }
 
-type Picture = { status: "loading" } | { status: "ready"; url: string } | { status: "failed"; message: string };
-
-// Loads the picture of one path. A newer path or closing the viewer cancels the load and
-// revokes its object URL, so a late answer never replaces the picture asked for last.
-function usePicture(imagePath: string): [Picture, (message: string) => void] {
-  const [picture, setPicture] = useState<Picture>({ status: "loading" });
-  useEffect(() => {
-    const controller = new AbortController();
-    let cancelled = false;
-    let objectUrl: string | null = null;
-    setPicture({ status: "loading" });
-    (async () => {
-      const response = await apiFetch(imagePath, { signal: controller.signal });
-      if (!response.ok) throw await apiErrorFrom(response, SCREENSHOT_LOAD_FAILED);
-      const blob = await response.blob();
-      if (cancelled) return;
-      objectUrl = URL.createObjectURL(blob);
-      setPicture({ status: "ready", url: objectUrl });
-      const observationId = viewedObservationId(imagePath);
-      if (observationId !== null) {
-        trackEvent("evidence_viewed", {
-          eventId: `evidence_viewed:${observationId}`,
-          action: "view_evidence",
-          outcome: "viewed",
-        });
-      }
-    })().catch((error: unknown) => {
-      if (cancelled || isAbortError(error)) return;
-      setPicture({ status: "failed", message: failureMessage(error, SCREENSHOT_LOAD_FAILED) });
-    });
-    return () => {
-      cancelled = true;
-      controller.abort();
-      if (objectUrl !== null) URL.revokeObjectURL(objectUrl);
-    };
-  }, [imagePath]);
-  return [picture, (message) => setPicture({ status: "failed", message })];
-}
-
 /** A full-window view of one screenshot, with zoom and a download of the file itself. */
 export function ScreenshotViewer(props: ScreenshotViewerProps) {
   const { pageUrl, capturedAt, imagePath, downloadPath, downloadFilename, onClose } = props;
   const titleId = useId();
   const [zoom, setZoom] = useState(MIN_ZOOM);
   const [downloadError, setDownloadError] = useState<string | null>(null);
-  const [picture, failPicture] = usePicture(imagePath);
+  const loaded = useObjectUrl(imagePath, SCREENSHOT_LOAD_FAILED);
+  // Bytes that arrived but do not decode as a picture fail like a refused load.
+  const [undecodable, setUndecodable] = useState<string | null>(null);
+  const picture =
+    loaded.status === "ready" && undecodable === loaded.url
+      ? { status: "failed" as const, message: SCREENSHOT_LOAD_FAILED }
+      : loaded;
+  const readyUrl = loaded.status === "ready" ? loaded.url : null;
   const closeButton = useRef<HTMLButtonElement>(null);
   const closeRef = useRef(onClose);
   closeRef.current = onClose;
+
+  useEffect(() => {
+    if (readyUrl === null) return;
+    const observationId = viewedObservationId(imagePath);
+    if (observationId === null) return;
+    trackEvent("evidence_viewed", {
+      eventId: `evidence_viewed:${observationId}`,
+      action: "view_evidence",
+      outcome: "viewed",
+    });
+  }, [readyUrl, imagePath]);
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -80,6 +60,7 @@ export function ScreenshotViewer(props: ScreenshotViewerProps) {
     return () => window.removeEventListener("keydown", onKey);
   }, []);
 
+  // Focus moves into the dialog while it is open and back to where it was when it closes.
   useEffect(() => {
     const previous = document.activeElement;
     closeButton.current?.focus();
@@ -144,7 +125,7 @@ export function ScreenshotViewer(props: ScreenshotViewerProps) {
             src={picture.url}
             alt={`Screenshot of ${pageUrl}`}
             style={{ width: `${zoom * 100}%` }}
-            onError={() => failPicture(SCREENSHOT_LOAD_FAILED)}
+            onError={() => setUndecodable(picture.url)}
           />
         )}
       </div>
