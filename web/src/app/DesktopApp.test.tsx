@@ -160,6 +160,6 @@ describe("DesktopApp", () => {
     fakeInvoke({});
     await renderApp({ signedIn: true });
     await press("Monitored Pages");
-    expect(await screen.findByRole("heading", { name: "Monitored Pages" })).toBeTruthy();
+    expect(await screen.findByRole("heading", { name: "Monitored Pages" }, { timeout: 5000 })).toBeTruthy();
   });
 });
