@@ -13,11 +13,18 @@ export interface LoadOptions {
 
 const LOAD_FAILED = "Monitored pages could not be loaded.";
 
-// The last answer read, by its text: the 5-second poll mostly brings the very same text back, and
-// it is not worth decoding and checking thousands of pages again to find that out.
-let lastRead: { text: string; answer: MonitoredPagesAnswer } | null = null;
+/** A read of the list: the answer and the text it was read from. */
+export interface ListRead {
+  text: string;
+  answer: MonitoredPagesAnswer;
+}
 
-export async function loadMonitoredPages(options: LoadOptions = {}): Promise<MonitoredPagesAnswer> {
+/**
+ * Reads the list. Given the previous read, an answer with the very same text gives back the
+ * previous answer: the 5-second poll mostly brings the same text again, and thousands of pages
+ * need not be decoded and checked once more to find that out.
+ */
+export async function readMonitoredPages(options: LoadOptions & { previous?: ListRead | null } = {}): Promise<ListRead> {
   const { bytes } = await callServiceBytes(MONITORED_PAGES_PATH, {
     signal: options.signal ?? null,
     fresh: options.fresh,
@@ -25,7 +32,7 @@ export async function loadMonitoredPages(options: LoadOptions = {}): Promise<Mon
     errorText: "message",
   });
   const text = new TextDecoder().decode(bytes);
-  if (lastRead !== null && lastRead.text === text) return lastRead.answer;
+  if (options.previous && options.previous.text === text) return options.previous;
   let body: unknown;
   try {
     body = JSON.parse(text);
@@ -34,8 +41,11 @@ export async function loadMonitoredPages(options: LoadOptions = {}): Promise<Mon
   }
   const parsed = monitoredPagesAnswerSchema.safeParse(body);
   if (!parsed.success) throw new Error(LOAD_FAILED);
-  lastRead = { text, answer: parsed.data };
-  return parsed.data;
+  return { text, answer: parsed.data };
+}
+
+export async function loadMonitoredPages(options: LoadOptions = {}): Promise<MonitoredPagesAnswer> {
+  return (await readMonitoredPages(options)).answer;
 }
 
 // An accepted request whose answer has no body still queued its checks; it just has no counts.

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { failureMessage, isAbortError } from "../../../lib/api";
 import { usePoll } from "../../../lib/hooks/usePoll";
-import { loadMonitoredPages } from "../api/monitoredPages";
+import { readMonitoredPages, type ListRead } from "../api/monitoredPages";
 import type { MonitoredPagesAnswer } from "../api/records";
 import { mergeAnswer } from "../model/freshList";
 
@@ -20,6 +20,7 @@ export function useMonitoredPages(scope: string) {
   const shown = useRef(0);
   const scopeRef = useRef(scope);
   scopeRef.current = scope;
+  const lastRead = useRef<ListRead | null>(null);
   const live = useRef(true);
   useEffect(() => {
     live.current = true;
@@ -47,8 +48,10 @@ export function useMonitoredPages(scope: string) {
     async (signal: AbortSignal) => {
       const run = (started.current += 1);
       try {
-        const answer = await loadMonitoredPages({ signal });
-        if (!signal.aborted) settle(run, scope, { answer });
+        const read = await readMonitoredPages({ signal, previous: lastRead.current });
+        if (signal.aborted) return;
+        lastRead.current = read;
+        settle(run, scope, { answer: read.answer });
       } catch (failure) {
         if (!signal.aborted && !isAbortError(failure)) settle(run, scope, { failure });
       }
@@ -63,7 +66,9 @@ export function useMonitoredPages(scope: string) {
     const run = (started.current += 1);
     const forScope = scopeRef.current;
     try {
-      settle(run, forScope, { answer: await loadMonitoredPages({ fresh: true }) });
+      const read = await readMonitoredPages({ fresh: true, previous: lastRead.current });
+      lastRead.current = read;
+      settle(run, forScope, { answer: read.answer });
     } catch (failure) {
       settle(run, forScope, { failure });
     }
