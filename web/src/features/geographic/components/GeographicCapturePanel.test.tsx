@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen, waitFor, within } from "@testing-librar
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ApiRequestRecord } from "../../../lib/api";
 import { fakeService, type ServiceReply } from "../../../test/fakeShell";
-import { fakeIntervals, visibleDocument } from "../../monitoring/test/service";
+import { fakeIntervals, until, visibleDocument } from "../../monitoring/test/service";
 import type { GeographicCaptureJob, GeographicSchedule } from "../api/geographic";
 import { GeographicCapturePanel } from "./GeographicCapturePanel";
 
@@ -128,7 +128,7 @@ describe("GeographicCapturePanel", () => {
     fireEvent.click(screen.getAllByRole("button", { name: "Remove" })[0]!);
     expect((await screen.findByRole("status")).textContent).toBe("Geographic schedule removed. Historical evidence is kept.");
     expect(service.sent("DELETE")[0]!.url).toBe("https://api.example.test/v1/geographic-schedules/s-fr?monitorId=m1");
-    await waitFor(() => expect(service.sent("GET")).toHaveLength(2));
+    await until(() => service.sent("GET").length === 2);
     expect(screen.queryByRole("alert")).toBeNull();
   });
 

@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen, waitFor, within } from "@testing-librar
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { settle } from "../../../test/deferred";
 import { page } from "../test/fixtures";
-import { fakeIntervals, monitoringService, visibleDocument } from "../test/service";
+import { fakeIntervals, monitoringService, until, visibleDocument } from "../test/service";
 import { MonitoredPagesScreen } from "./MonitoredPagesScreen";
 
 const NW = "11111111-1111-4111-8111-111111111111";
@@ -193,7 +193,7 @@ describe("a failing check or lifecycle action", () => {
     expect((await screen.findByRole("status")).textContent).toBe("Monitoring paused. History remains available.");
     await waitFor(() => expect(rowTitles()).not.toContain("Homepage"));
     fireEvent.click(screen.getByRole("button", { name: "Check all now" }));
-    await waitFor(() => expect(service.calls("POST /v1/monitoring/actions")).toHaveLength(1));
+    await until(() => service.calls("POST /v1/monitoring/actions").length === 1);
     await waitFor(() => expect(screen.getByRole("button", { name: "Check all now" })).toHaveProperty("disabled", false));
     expect(screen.queryByRole("alert")).toBeNull();
   });
@@ -218,7 +218,7 @@ describe("a reload after an action racing a poll", () => {
     const stale = service.listAnswer();
 
     fireEvent.click(within(screen.getByRole("dialog", { name: "Pause monitoring" })).getByRole("button", { name: "Pause" }));
-    await waitFor(() => expect(service.held).toHaveLength(2));
+    await until(() => service.held.length === 2);
     // The reload is a request of its own, not the poll's.
     expect(service.calls("GET /v1/monitoring/actions")).toHaveLength(3);
     service.held[1]!.resolve(service.listAnswer());
@@ -278,5 +278,31 @@ describe("lifecycle prompts and panels", () => {
     expect(await screen.findByText("No Geographic Captures for this page yet.")).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "Close Geographic Capture" }));
     expect(screen.queryByRole("region", { name: "Geographic Capture" })).toBeNull();
+  });
+});
+
+describe("an organisation switch", () => {
+  it("drops the list and closes the open panel, then loads the new organisation's pages", async () => {
+    const service = monitoringService(seed(), {
+      "GET /v1/monitoring/captures": () => ({ status: 200, body: { captures: [], countries: [], limit: 25, offset: 0, hasMore: false } }),
+    });
+    const { OrganizationScopeContext } = await import("../../../lib/organizationScope");
+    const view = (scope: string) => (
+      <OrganizationScopeContext.Provider value={scope}>
+        <MonitoredPagesScreen />
+      </OrganizationScopeContext.Provider>
+    );
+    const { rerender } = render(view("signed-in"));
+    await screen.findByText("Check all now");
+    fireEvent.click(within(rowOf("Homepage")).getByRole("button", { name: /^Homepage/ }));
+    await screen.findByText("No captures yet.");
+    service.state.hold = true;
+    rerender(view("organization-2"));
+    expect(screen.getByText("Loading monitored pages…")).toBeTruthy();
+    expect(screen.queryByText("No captures yet.")).toBeNull();
+    await until(() => service.held.length > 0);
+    service.held.at(-1)!.resolve({ status: 200, body: { canManage: true, pages: [page({ id: "o2", url: "https://other.example/" })] } });
+    await waitFor(() => expect(rowTitles()).toEqual(["Homepage"]));
+    expect(screen.getByText(/active · /).textContent).toBe("1 active · 0 paused · 0 archived");
   });
 });

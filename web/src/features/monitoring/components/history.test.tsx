@@ -5,7 +5,7 @@ import { OrganizationScopeContext } from "../../../lib/organizationScope";
 import { fakeInvoke, fakeService } from "../../../test/fakeShell";
 import { installPageBridge } from "../../../lib/links";
 import type { CaptureRecord, MonitoringAttempt } from "../api/records";
-import { fakeIntervals, visibleDocument } from "../test/service";
+import { fakeIntervals, until, visibleDocument } from "../test/service";
 import { CaptureHistoryPanel } from "./CaptureHistoryPanel";
 import { MonitoringActivityScreen } from "./MonitoringActivityScreen";
 
@@ -101,7 +101,7 @@ describe("Monitoring Activity", () => {
     expect(within(first!).getByRole("link", { name: "https://northwind.example/pricing" })).toBeTruthy();
 
     fireEvent.click(screen.getByRole("button", { name: "Next" }));
-    await waitFor(() => expect(query(transport.mock.calls.at(-1)![0]).get("offset")).toBe("25"));
+    await until(() => query(transport.mock.calls.at(-1)![0]).get("offset") === "25");
     fireEvent.change(screen.getByLabelText("Status"), { target: { value: "failed" } });
     expect(await screen.findByText("No monitoring executions yet.")).toBeTruthy();
     const last = query(transport.mock.calls.at(-1)![0]);
@@ -134,13 +134,13 @@ describe("Monitoring Activity", () => {
     );
     await screen.findByRole("listitem");
     fireEvent.change(screen.getByLabelText("Trigger"), { target: { value: "manual" } });
-    await waitFor(() => expect(query(transport.mock.calls.at(-1)![0]).get("trigger")).toBe("manual"));
+    await until(() => query(transport.mock.calls.at(-1)![0]).get("trigger") === "manual");
     rerender(
       <OrganizationScopeContext.Provider value="organization-1">
         <MonitoringActivityScreen />
       </OrganizationScopeContext.Provider>,
     );
-    await waitFor(() => expect(query(transport.mock.calls.at(-1)![0]).get("trigger")).toBeNull());
+    await until(() => query(transport.mock.calls.at(-1)![0]).get("trigger") === null);
     expect(screen.getByLabelText("Trigger")).toHaveProperty("value", "");
   });
 });
@@ -180,7 +180,7 @@ describe("Capture History", () => {
 
     fireEvent.change(screen.getByLabelText("Show"), { target: { value: "standard" } });
     expect(screen.getByLabelText("Country")).toHaveProperty("disabled", true);
-    await waitFor(() => expect(query(transport.mock.calls.at(-1)![0]).get("kind")).toBe("standard"));
+    await until(() => query(transport.mock.calls.at(-1)![0]).get("kind") === "standard");
     await waitFor(() => expect(screen.getAllByRole("listitem")).toHaveLength(4));
     expect(screen.getAllByRole("listitem").some((row) => row.textContent!.includes("Germany"))).toBe(false);
     const params = query(transport.mock.calls.at(-1)![0]);

@@ -36,3 +36,12 @@ export function visibleDocument() {
 export function fakeIntervals() {
   vi.useFakeTimers({ toFake: ["setInterval", "clearInterval"] });
 }
+
+/** Waits (with real timeouts) until a condition outside the DOM holds. */
+export async function until(condition: () => boolean, timeoutMs = 3000): Promise<void> {
+  const end = Date.now() + timeoutMs;
+  while (!condition()) {
+    if (Date.now() > end) throw new Error("the condition did not come true in time");
+    await new Promise((resolve) => setTimeout(resolve, 5));
+  }
+}
