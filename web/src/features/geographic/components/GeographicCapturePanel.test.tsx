@@ -204,3 +204,15 @@ describe("GeographicCapturePanel", () => {
     expect(screen.getByRole("button", { name: "Add schedule" })).toHaveProperty("disabled", true);
   });
 });
+
+it("shows the loading line, not the previous monitor's data, when opened for another monitor", async () => {
+  const service = geoService();
+  const { rerender } = render(<GeographicCapturePanel monitor={MONITOR} />);
+  await screen.findByText("Scheduled monitoring");
+  service.state.jobs = [];
+  rerender(<GeographicCapturePanel monitor={{ ...MONITOR, id: "m2" }} />);
+  expect(screen.getByText("Loading locations and captures…")).toBeTruthy();
+  expect(screen.queryByText("Scheduled monitoring")).toBeNull();
+  expect(await screen.findByText("No Geographic Captures for this page yet.")).toBeTruthy();
+  expect(service.sent("GET").at(-1)!.url).toBe("https://api.example.test/v1/geographic-captures?monitorId=m2");
+});
