@@ -74,6 +74,7 @@ async function openApp(env) {
       return 'rejected' in answer ? { error: answer.rejected } : { ok: answer.value ?? null };
     },
     execute: (script, ...args) => session.execute(script, args),
+    executeAsync: (script, ...args) => session.executeAsync(script, args),
     // Lets the view paint what the page has rendered, so a screenshot shows it.
     settle: () =>
       session.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 300)));'),
@@ -319,6 +320,26 @@ describe('the page signed in and out', { skip: SKIP ?? false, timeout: 240_000 }
       assert.equal(call.headers['x-quorvane-request'], '1', call.path);
       assertOnlyAllowedHeaders(call);
     }
+  });
+
+  test('a screen group loaded on demand shows under the content policy', async () => {
+    await world.app.execute(
+      `window.__violations = [];
+       document.addEventListener('securitypolicyviolation', (e) => window.__violations.push(e.violatedDirective + ' ' + e.blockedURI));`,
+    );
+    await page.click('Monitored Pages');
+    await page.waitFor(
+      'the Monitored Pages screen',
+      'return [...document.querySelectorAll(".workspace h1")].some((h) => h.textContent.trim() === "Monitored Pages");',
+    );
+    // The start-up script reaches the group's own chunk by a dynamic import.
+    const imported = await world.app.executeAsync(
+      "const done = arguments[0];" +
+        "fetch(document.querySelector('script[type=module]').src).then((r) => r.text())" +
+        ".then((text) => done(text.includes('./monitoring-')), (e) => done(String(e)));",
+    );
+    assert.equal(imported, true);
+    assert.deepEqual(await world.app.execute('return window.__violations;'), []);
   });
 
   test('settings save the e-mail notification preferences', async () => {

@@ -158,6 +158,14 @@ export class Session {
     return wd('POST', `${this.url}/url`, { url });
   }
 
+  windowRect() {
+    return wd('GET', `${this.url}/window/rect`);
+  }
+
+  setWindowRect(rect) {
+    return wd('POST', `${this.url}/window/rect`, rect);
+  }
+
   currentUrl() {
     return wd('GET', `${this.url}/url`);
   }

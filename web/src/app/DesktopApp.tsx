@@ -1,10 +1,11 @@
-import { lazy, useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useState, type ComponentProps } from "react";
 import { SectionRouter } from "../components/SectionRouter";
 import { AuthPanel, SignInScreen } from "../features/auth/components/SignInScreen";
-import type { SettingsTab } from "../features/settings/components/SettingsScreen";
+import type { SettingsScreen as EagerSettingsScreen, SettingsTab } from "../features/settings/components/SettingsScreen";
 import { forgetEventId, trackEvent } from "../lib/analytics";
 import { resetSession } from "../lib/api";
 import { logoLightUrl } from "../lib/assets";
+import { retryableLazy } from "../lib/retryableLazy";
 import { setNavigationTarget } from "../lib/links";
 import { INITIAL_ORGANIZATION_SCOPE, nextOrganizationScope, OrganizationScopeContext } from "../lib/organizationScope";
 import { DEFAULT_ROUTE, splitRoute, toAppPath } from "../lib/routes";
@@ -13,7 +14,7 @@ import { shellMessage } from "../lib/shellMessage";
 import { signInAnswerSchema, signOutAnswerSchema, type DesktopConfig } from "./config";
 
 // Settings is seldom the first screen; its module arrives when it is first shown.
-const SettingsScreen = lazy(() =>
+const SettingsScreen = retryableLazy<ComponentProps<typeof EagerSettingsScreen>>(() =>
   import("../features/settings/components/SettingsScreen").then((module) => ({ default: module.SettingsScreen })),
 );
 

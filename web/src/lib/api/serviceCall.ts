@@ -53,7 +53,8 @@ function throwIfAborted(signal: AbortSignal | null | undefined): void {
 // Screens show the message of error objects only; a plain-text rejection (the shell's transport
 // or token sentence) becomes the call's own sentence.
 function asCallFailure(error: unknown, options: ServiceCallOptions): unknown {
-  if (isAbortError(error) || options.signal?.aborted) return isAbortError(error) ? error : abortError();
+  if (isAbortError(error)) return error;
+  if (options.signal?.aborted) return abortError();
   if (error instanceof Error && error.message.trim() !== "") return error;
   return new ApiError(options.fallback, 0);
 }
