@@ -2,7 +2,7 @@ import { act, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
 import { settle } from "../../../test/deferred";
 import { page } from "../test/fixtures";
-import { fakeIntervals, monitoringService, visibleDocument } from "../test/service";
+import { fakeIntervals, monitoringService, until, visibleDocument } from "../test/service";
 import type * as RowModule from "./MonitorRow";
 import { MonitoredPagesScreen, ROW_STEP } from "./MonitoredPagesScreen";
 
@@ -67,13 +67,15 @@ it("renders a long list a step at a time as its end comes near", async () => {
   render(<MonitoredPagesScreen />);
   await screen.findByText("Check all now", undefined, { timeout: 15_000 });
   expect(screen.getAllByRole("article")).toHaveLength(ROW_STEP);
-  const near = () => {
+  // The sentinel starts looking once its effect has run.
+  const near = async () => {
+    await until(() => observed.some((o) => o.target !== null));
     const live = observed.filter((o) => o.target !== null).at(-1)!;
     act(() => live.callback([{ isIntersecting: true, target: live.target! } as IntersectionObserverEntry], {} as IntersectionObserver));
   };
-  near();
+  await near();
   expect(screen.getAllByRole("article")).toHaveLength(ROW_STEP * 2);
-  near();
+  await near();
   expect(screen.getAllByRole("article")).toHaveLength(ROW_STEP * 2 + 10);
   expect(observed.filter((o) => o.target !== null)).toHaveLength(0);
   vi.unstubAllGlobals();
