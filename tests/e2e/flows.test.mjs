@@ -2,7 +2,8 @@
 // against the stand-in service, with its saved sign-in in a private keyring under a temporary HOME.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
@@ -35,7 +36,8 @@ function missingTool() {
 const SKIP = missingTool();
 
 // A private world for one app: keyring session with its temporary HOME, stand-in service, the app.
-async function startWorld() {
+// statusFile, when given, receives the app's exit status once it ends.
+async function startWorld({ statusFile } = {}) {
   const world = { close: [] };
   try {
     const keyring = await startPrivateKeyring();
@@ -47,7 +49,8 @@ async function startWorld() {
       ...service.appEnv(),
       E2E_BROWSER_LOG: join(keyring.home, 'browser.log'),
       E2E_BROWSER_FAIL_FILE: join(keyring.home, 'no-browser'),
-    });
+      E2E_BROWSER_IDLE_FILE: join(keyring.home, 'browser-idle'),
+    }, { statusFile });
     world.close.push(() => app.close());
     Object.assign(world, { home: keyring.home, keyring, service, app });
     return world;
@@ -58,8 +61,8 @@ async function startWorld() {
 }
 
 // The app through the shared harness, with the stand-in browser first on its PATH.
-async function openApp(env) {
-  const session = await startSession({ env, path: [STAND_IN_BROWSER], unset: ['WAYLAND_DISPLAY'] });
+async function openApp(env, { statusFile } = {}) {
+  const session = await startSession({ env, path: [STAND_IN_BROWSER], unset: ['WAYLAND_DISPLAY'], statusFile });
   try {
     // A browser sign-in holds its command until the callback arrives.
     await session.setTimeouts({ script: 200_000 });
@@ -80,6 +83,38 @@ async function openApp(env) {
     screenshot: (name) => session.screenshot(name),
     close: () => session.end(),
   };
+}
+
+// The page's controls, for the describes that drive the page itself.
+function pageOf(app) {
+  const page = {
+    text: () => app.execute('return document.body ? document.body.innerText : "";'),
+    async waitFor(description, script, ...args) {
+      const end = Date.now() + 20000;
+      for (;;) {
+        if (await app.execute(script, ...args)) return;
+        if (Date.now() > end) assert.fail(`timed out waiting for ${description}; page text: ${(await page.text()).slice(0, 400)}`);
+        await new Promise((r) => setTimeout(r, 150));
+      }
+    },
+    // Clicks the first button or link inside scope whose text or accessible name starts with name.
+    async click(name, scope = 'body') {
+      const clicked = await app.execute(
+        `const [name, scope] = arguments;
+         const root = document.querySelector(scope);
+         const button = root && [...root.querySelectorAll('button, a')].find((b) =>
+           (b.textContent || '').trim().startsWith(name) || (b.getAttribute('aria-label') || '').startsWith(name));
+         if (!button || button.disabled) return false;
+         button.click();
+         return true;`,
+        name,
+        scope,
+      );
+      assert.ok(clicked, `no enabled control named ${name}`);
+    },
+    waitForText: (text) => page.waitFor(`"${text}"`, 'return document.body && document.body.innerText.includes(arguments[0]);', text),
+  };
+  return page;
 }
 
 async function stopWorld(world) {
@@ -265,31 +300,7 @@ describe('the page signed in and out', { skip: SKIP ?? false, timeout: 240_000 }
   });
 
   const page = {
-    text: () => world.app.execute('return document.body ? document.body.innerText : "";'),
-    async waitFor(description, script, ...args) {
-      const end = Date.now() + 20000;
-      for (;;) {
-        if (await world.app.execute(script, ...args)) return;
-        if (Date.now() > end) assert.fail(`timed out waiting for ${description}; page text: ${(await page.text()).slice(0, 400)}`);
-        await new Promise((r) => setTimeout(r, 150));
-      }
-    },
-    // Clicks the first button or link inside scope whose text or accessible name starts with name.
-    async click(name, scope = 'body') {
-      const clicked = await world.app.execute(
-        `const [name, scope] = arguments;
-         const root = document.querySelector(scope);
-         const button = root && [...root.querySelectorAll('button, a')].find((b) =>
-           (b.textContent || '').trim().startsWith(name) || (b.getAttribute('aria-label') || '').startsWith(name));
-         if (!button || button.disabled) return false;
-         button.click();
-         return true;`,
-        name,
-        scope,
-      );
-      assert.ok(clicked, `no enabled control named ${name}`);
-    },
-    waitForText: (text) => page.waitFor(`"${text}"`, 'return document.body && document.body.innerText.includes(arguments[0]);', text),
+    ...pageOf({ execute: (...args) => world.app.execute(...args) }),
     badge: () => world.app.execute('const b = document.querySelector(".notification-count"); return b ? b.textContent.trim() : null;'),
   };
 
@@ -342,5 +353,49 @@ describe('the page signed in and out', { skip: SKIP ?? false, timeout: 240_000 }
     await page.waitForText('Quorvane remembers.');
     await page.waitFor('the sign-in button', 'return [...document.querySelectorAll("button")].some((b) => b.textContent.trim() === "Sign in");');
     assert.equal(await world.keyring.lookup(SAVED_SIGN_IN), null);
+  });
+});
+
+// The window stays live while a browser sign-in waits for a user who never comes back.
+describe('a browser sign-in that has not come back', { skip: SKIP ?? false, timeout: 240_000 }, () => {
+  let world;
+  let statusDir;
+  before(async () => {
+    statusDir = mkdtempSync(join(tmpdir(), 'quorvane-status-'));
+    world = await startWorld({ statusFile: join(statusDir, 'status') });
+  });
+  after(async () => {
+    if (world) await stopWorld(world);
+    rmSync(statusDir, { recursive: true, force: true });
+  });
+
+  test('the window answers and shows the busy label, and closing it ends the process', async () => {
+    const { app, home } = world;
+    const page = pageOf(app);
+    writeFileSync(join(home, 'browser-idle'), '');
+    await page.waitForText('Quorvane remembers.');
+    await page.click('Sign in');
+    const log = join(home, 'browser.log');
+    const end = Date.now() + 20000;
+    while (!(existsSync(log) && readFileSync(log, 'utf8').includes('"idle"')) && Date.now() < end) {
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    assert.ok(existsSync(log) && readFileSync(log, 'utf8').includes('"idle"'), 'the browser was never asked to open');
+
+    // A script through the driver needs the window's event loop: it must not wait for the sign-in.
+    const noAnswer = new Promise((r) => setTimeout(() => r('no answer while the sign-in waits'), 10000));
+    assert.equal(await Promise.race([app.execute('return 6 * 7;'), noAnswer]), 42);
+    await page.waitFor(
+      'the busy label',
+      'return [...document.querySelectorAll("button")].some((b) => b.textContent.trim() === "Signing in…" && b.disabled);',
+    );
+    await app.settle();
+    await app.screenshot('flows-sign-in-waiting');
+
+    await app.execute('setTimeout(() => window.close(), 50); return true;');
+    const statusFile = join(statusDir, 'status');
+    const closed = Date.now() + 15000;
+    while (!existsSync(statusFile) && Date.now() < closed) await new Promise((r) => setTimeout(r, 100));
+    assert.equal(readFileSync(statusFile, 'utf8').trim(), '0');
   });
 });
