@@ -46,6 +46,7 @@ struct World {
   std::filesystem::path home;
   std::unique_ptr<shell::AppState> state;
   commands::Runtime runtime{commands::RuntimeSettings{.workers = 2}};
+  commands::CommandThread command_thread;
 
   World() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "fuzz-dispatch-XXXXXX").string();
@@ -82,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   commands::Responder responder([answered, count](commands::CommandAnswer answer) {
     if (count->fetch_add(1) == 0) answered->set_value(std::move(answer));
   });
-  const bool handled =
-      commands::dispatch_command(*w.state, w.runtime, name, args, std::move(responder));
+  const bool handled = commands::dispatch_command(*w.state, w.runtime, w.command_thread, name, args,
+                                                  std::move(responder));
   if (!handled) {
     if (name != "unknown_command" || !responder.pending()) std::abort();
     return 0;

@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "command_answer_probe.h"
 #include "core/base64.h"
 #include "fake_credential_store.h"
+#include "loopback_client.h"
 #include "loopback_http_server.h"
 #include "shell/app_state_builder.h"
 
@@ -41,10 +46,11 @@ class DispatcherTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Dispatches and waits for the answer (synchronous commands have it already).
+  // Dispatches and waits for the answer.
   std::optional<CommandAnswer> call(std::string_view name, const Json& args) {
     CommandAnswerProbe probe;
-    if (!dispatch_command(*state_, runtime_, name, args, probe.responder())) return std::nullopt;
+    if (!dispatch_command(*state_, runtime_, command_thread_, name, args, probe.responder()))
+      return std::nullopt;
     auto answer = probe.wait();
     EXPECT_TRUE(answer.has_value()) << name << " gave no answer";
     return answer;
@@ -53,7 +59,9 @@ class DispatcherTest : public ::testing::Test {
   fs::path dir_;
   std::shared_ptr<RecordingLauncher> launcher_ = std::make_shared<RecordingLauncher>();
   std::unique_ptr<shell::AppState> state_;
-  Runtime runtime_{RuntimeSettings{.workers = 2}};  // destroyed first: its tasks use state_
+  // Both destroyed before state_, which their work uses.
+  CommandThread command_thread_;
+  Runtime runtime_{RuntimeSettings{.workers = 2}};
 };
 
 TEST_F(DispatcherTest, NamesOutsideTheThirteenAreNotHandledAndNotAnswered) {
@@ -62,7 +70,8 @@ TEST_F(DispatcherTest, NamesOutsideTheThirteenAreNotHandledAndNotAnswered) {
         "access_tokens", "open", "plugin:event|listen"}) {
     CommandAnswerProbe probe;
     Responder responder = probe.responder();
-    EXPECT_FALSE(dispatch_command(*state_, runtime_, name, Json::object(), std::move(responder)))
+    EXPECT_FALSE(dispatch_command(*state_, runtime_, command_thread_, name, Json::object(),
+                                  std::move(responder)))
         << name;
     EXPECT_TRUE(responder.pending()) << "the caller keeps the responder for its own error";
     std::move(responder).answer(std::unexpected(unknown_command_message(name)));
@@ -154,6 +163,91 @@ TEST_F(DispatcherTest, SignInCommandsReachTheirBodies) {
   EXPECT_TRUE(launcher_->opened.empty());
 }
 
+// A browser the test lets go: `open` waits until `release` (ten seconds at most) and then
+// answers as told.
+class HeldLauncher : public shell::BrowserLauncher {
+ public:
+  bool open(const std::string& url) override {
+    std::unique_lock lock(mutex_);
+    urls_.push_back(url);
+    changed_.notify_all();
+    changed_.wait_for(lock, std::chrono::seconds(10), [&] { return answer_.has_value(); });
+    return answer_.value_or(false);
+  }
+  void release(bool opened) {
+    std::lock_guard lock(mutex_);
+    answer_ = opened;
+    changed_.notify_all();
+  }
+  // The n-th address it was asked to open, once it was.
+  std::optional<std::string> wait_for_open(std::size_t n) {
+    std::unique_lock lock(mutex_);
+    if (!changed_.wait_for(lock, std::chrono::seconds(10), [&] { return urls_.size() >= n; })) {
+      return std::nullopt;
+    }
+    return urls_[n - 1];
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> urls_;
+  std::optional<bool> answer_;
+};
+
+// The port of the loopback listener named in an authorize address.
+int listener_port(const std::string& authorize_url) {
+  constexpr std::string_view kLoopback = "127.0.0.1%3A";
+  const auto at = authorize_url.find(kLoopback);
+  return at == std::string::npos ? 0 : std::stoi(authorize_url.substr(at + kLoopback.size()));
+}
+
+// The handler never waits for a command: while a browser sign-in waits, the caller is free and
+// later commands wait their turn; when the window closes, the wait ends and the listener closes.
+TEST_F(DispatcherTest, SynchronousCommandsRunInTurnOnTheCommandThread) {
+  auto launcher = std::make_shared<HeldLauncher>();
+  state_->browser_launcher = launcher;
+  state_->oauth_config = std::make_shared<const shell::OAuthConfig>(
+      shell::OAuthConfig{"https://auth.example.test", "QvDesktopTest001"});
+
+  CommandAnswerProbe sign_in;
+  CommandAnswerProbe config;
+  ASSERT_TRUE(dispatch_command(*state_, runtime_, command_thread_, "sign_in_browser",
+                               Json::object(), sign_in.responder()));
+  ASSERT_TRUE(dispatch_command(*state_, runtime_, command_thread_, "desktop_config", Json::object(),
+                               config.responder()));
+  ASSERT_TRUE(launcher->wait_for_open(1).has_value());
+  EXPECT_EQ(sign_in.count(), 0u);
+  EXPECT_EQ(config.count(), 0u) << "a second command ran beside the sign-in";
+  launcher->release(false);
+  auto answered = config.wait();
+  ASSERT_TRUE(answered && answered->has_value());
+  ASSERT_EQ(sign_in.count(), 1u) << "desktop_config ran before the sign-in had answered";
+  EXPECT_EQ(sign_in.wait()->error(), "The browser could not be opened.");
+
+  // The browser opens, the user never comes back; then the window closes.
+  launcher->release(true);
+  CommandAnswerProbe waiting;
+  CommandAnswerProbe queued;
+  ASSERT_TRUE(dispatch_command(*state_, runtime_, command_thread_, "sign_in_browser",
+                               Json::object(), waiting.responder()));
+  ASSERT_TRUE(dispatch_command(*state_, runtime_, command_thread_, "set_automatic_sign_in",
+                               {{"enabled", true}}, queued.responder()));
+  const auto url = launcher->wait_for_open(2);
+  ASSERT_TRUE(url.has_value());
+  const int port = listener_port(*url);
+  ASSERT_GT(port, 0);
+  EXPECT_TRUE(command_thread_.stop(std::chrono::seconds(5)));
+  ASSERT_EQ(waiting.count(), 1u);
+  EXPECT_EQ(waiting.wait()->error(), "Sign-in was cancelled.");
+  EXPECT_FALSE(testing::LoopbackClient(static_cast<std::uint16_t>(port)).connected());
+  // The command still waiting was dropped unrun, with its failure sentence.
+  ASSERT_EQ(queued.count(), 1u);
+  EXPECT_EQ(queued.wait()->error(), "Automatic sign-in could not be saved.");
+  EXPECT_FALSE(state_->automatic_sign_in.load());
+  EXPECT_FALSE(state_->signed_in.load());
+}
+
 TEST_F(DispatcherTest, BackgroundRunningIsRefusedWhateverItAsks) {
   for (const bool enabled : {true, false}) {
     auto answer = call("set_background_running", {{"enabled", enabled}});
@@ -203,7 +297,8 @@ TEST_F(DispatcherTest, ApiRequestAnswersArgumentErrorsFromItsTask) {
   };
   for (const auto& c : cases) {
     CommandAnswerProbe probe;
-    ASSERT_TRUE(dispatch_command(*state_, runtime_, "api_request", c.args, probe.responder()));
+    ASSERT_TRUE(dispatch_command(*state_, runtime_, command_thread_, "api_request", c.args,
+                                 probe.responder()));
     auto answer = probe.wait();
     ASSERT_TRUE(answer.has_value());
     ASSERT_FALSE(answer->has_value());

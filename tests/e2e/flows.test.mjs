@@ -1,7 +1,8 @@
 // End-to-end flows: the real app under a private X server, signed in through the stand-in browser
 // against the stand-in service, with its saved sign-in in a private keyring under a temporary HOME.
 import assert from 'node:assert/strict';
-import { readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { pageDriver, SKIP, startWorld, stopWorld } from './world.mjs';
@@ -408,5 +409,49 @@ describe('monitored pages, capture history, geographic capture and monitoring ac
     assert.ok(paths.includes('/v1/monitoring/attempts?trigger=scheduled&limit=25&offset=25'), paths.join('\n'));
     await world.app.settle();
     await world.app.screenshot('monitoring-activity');
+  });
+});
+
+// The window stays live while a browser sign-in waits for a user who never comes back.
+describe('a browser sign-in that has not come back', { skip: SKIP ?? false, timeout: 240_000 }, () => {
+  let world;
+  let statusDir;
+  before(async () => {
+    statusDir = mkdtempSync(join(tmpdir(), 'quorvane-status-'));
+    world = await startWorld({ statusFile: join(statusDir, 'status') });
+  });
+  after(async () => {
+    if (world) await stopWorld(world);
+    rmSync(statusDir, { recursive: true, force: true });
+  });
+
+  test('the window answers and shows the busy label, and closing it ends the process', async () => {
+    const { app, home } = world;
+    const page = pageDriver(() => world);
+    writeFileSync(join(home, 'browser-idle'), '');
+    await page.waitForText('Quorvane remembers.');
+    await page.click('Sign in');
+    const log = join(home, 'browser.log');
+    const end = Date.now() + 20000;
+    while (!(existsSync(log) && readFileSync(log, 'utf8').includes('"idle"')) && Date.now() < end) {
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    assert.ok(existsSync(log) && readFileSync(log, 'utf8').includes('"idle"'), 'the browser was never asked to open');
+
+    // A script through the driver needs the window's event loop: it must not wait for the sign-in.
+    const noAnswer = new Promise((r) => setTimeout(() => r('no answer while the sign-in waits'), 10000));
+    assert.equal(await Promise.race([app.execute('return 6 * 7;'), noAnswer]), 42);
+    await page.waitFor(
+      'the busy label',
+      'return [...document.querySelectorAll("button")].some((b) => b.textContent.trim() === "Signing in…" && b.disabled);',
+    );
+    await app.settle();
+    await app.screenshot('flows-sign-in-waiting');
+
+    await app.execute('setTimeout(() => window.close(), 50); return true;');
+    const statusFile = join(statusDir, 'status');
+    const closed = Date.now() + 15000;
+    while (!existsSync(statusFile) && Date.now() < closed) await new Promise((r) => setTimeout(r, 100));
+    assert.equal(readFileSync(statusFile, 'utf8').trim(), '0');
   });
 });

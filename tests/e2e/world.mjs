@@ -28,7 +28,8 @@ function missingTool() {
 export const SKIP = missingTool();
 
 // A private world for one app: keyring session with its temporary HOME, stand-in service, the app.
-export async function startWorld() {
+// statusFile, when given, receives the app's exit status once it ends.
+export async function startWorld({ statusFile } = {}) {
   const world = { close: [] };
   try {
     const keyring = await startPrivateKeyring();
@@ -40,7 +41,8 @@ export async function startWorld() {
       ...service.appEnv(),
       E2E_BROWSER_LOG: join(keyring.home, 'browser.log'),
       E2E_BROWSER_FAIL_FILE: join(keyring.home, 'no-browser'),
-    });
+      E2E_BROWSER_IDLE_FILE: join(keyring.home, 'browser-idle'),
+    }, { statusFile });
     world.close.push(() => app.close());
     Object.assign(world, { home: keyring.home, keyring, service, app });
     return world;
@@ -51,8 +53,8 @@ export async function startWorld() {
 }
 
 // The app through the shared harness, with the stand-in browser first on its PATH.
-async function openApp(env) {
-  const session = await startSession({ env, path: [STAND_IN_BROWSER], unset: ['WAYLAND_DISPLAY'] });
+async function openApp(env, { statusFile } = {}) {
+  const session = await startSession({ env, path: [STAND_IN_BROWSER], unset: ['WAYLAND_DISPLAY'], statusFile });
   try {
     // A browser sign-in holds its command until the callback arrives.
     await session.setTimeouts({ script: 200_000 });

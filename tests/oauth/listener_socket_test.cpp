@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <ostream>
+#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -28,11 +30,11 @@ std::string callback(std::string_view code) {
 
 // A listener on its own thread, as the browser sign-in runs it.
 struct RunningListener {
-  explicit RunningListener(ListenerLimits limits = {.time_limit = 20s}) {
+  explicit RunningListener(ListenerLimits limits = {.time_limit = 20s}, std::stop_token stop = {}) {
     auto opened = open_loopback_listener();
     EXPECT_TRUE(opened.has_value());
     port = opened->port;
-    thread.emplace(std::move(opened->socket), std::string(kState), limits);
+    thread.emplace(std::move(opened->socket), std::string(kState), limits, std::move(stop));
   }
   std::uint16_t port = 0;
   std::optional<ListenerThread> thread;
@@ -166,6 +168,38 @@ TEST(ListenerSocketTest, TimesOutWithoutACallback) {
   EXPECT_EQ(listener.thread->join(), std::unexpected(CallbackError::TimedOut));
   // The listening socket is closed once the wait is over.
   EXPECT_FALSE(LoopbackClient(listener.port).connected());
+}
+
+// Each byte comes well within the read timeout, but the wait's own limit still ends it.
+TEST(ListenerSocketTest, KeepsItsTimeLimitAgainstAClientThatSendsAByteNowAndThen) {
+  RunningListener listener({.time_limit = 400ms});
+  LoopbackClient trickler(listener.port);
+  ASSERT_TRUE(trickler.connected());
+  ASSERT_TRUE(trickler.send("GET /callback?code="));
+  // Up to ten seconds of bytes, one every 50 ms; the head never ends.
+  int sent = 0;
+  for (; sent < 200 && trickler.send("c"); ++sent) std::this_thread::sleep_for(50ms);
+  EXPECT_LT(sent, 200) << "the connection was still read after the wait's limit";
+  EXPECT_EQ(listener.thread->join(), std::unexpected(CallbackError::TimedOut));
+}
+
+// The application is closing: the wait ends as cancelled, whether it waits for a connection or
+// reads one.
+TEST(ListenerSocketTest, AStopEndsTheWaitAsCancelled) {
+  for (const bool reading : {false, true}) {
+    std::stop_source stop;
+    RunningListener listener({.time_limit = 20s, .read_timeout = 20s}, stop.get_token());
+    std::optional<LoopbackClient> silent;
+    if (reading) {
+      silent.emplace(listener.port);
+      ASSERT_TRUE(silent->connected());
+      ASSERT_TRUE(silent->send("GET /callback"));
+      std::this_thread::sleep_for(50ms);  // accepted and being read
+    }
+    stop.request_stop();
+    EXPECT_EQ(listener.thread->join(), std::unexpected(CallbackError::Cancelled)) << reading;
+    EXPECT_FALSE(LoopbackClient(listener.port).connected()) << reading;
+  }
 }
 
 TEST(ListenerSocketTest, ReleaseRequestEndsTheWaitAsCancelled) {

@@ -1,5 +1,6 @@
 #pragma once
 // A toolkit-free stand-in for the application and its windows.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -65,7 +66,10 @@ class FakeApp final : public App {
     return {};
   }
   void exit(int code) override { exit_codes.push_back(code); }
-  int run(RunEventHandler) override { return run_status; }
+  int run(RunEventHandler) override {
+    if (while_running) while_running();
+    return run_status;
+  }
 
   FakeWindow& add_window(const std::string& label) {
     auto& slot = windows[label];
@@ -80,6 +84,8 @@ class FakeApp final : public App {
   std::optional<std::string> create_error;
   std::vector<int> exit_codes;
   int run_status = 0;
+  // What happens while the event loop runs; run() returns (the window closed) once it is done.
+  std::function<void()> while_running;
 };
 
 }  // namespace quorvane::window::testing_support

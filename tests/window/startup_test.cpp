@@ -4,19 +4,25 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "command_answer_probe.h"
 #include "fake_app.h"
+#include "loopback_client.h"
 
 namespace quorvane::window {
 namespace {
 
-using testing::ElementsAre;
-using testing::HasSubstr;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using testing_support::FakeApp;
 
 class RecordingBuilder final : public AppBuilder {
@@ -40,6 +46,7 @@ class RecordingBuilder final : public AppBuilder {
     if (build_error) return std::unexpected(*build_error);
     auto app = std::make_unique<FakeApp>();
     app->run_status = 0;
+    app->while_running = while_running;
     if (auto done = setup(*app); !done) return std::unexpected(done.error());
     created = app->created;
     return app;
@@ -52,9 +59,34 @@ class RecordingBuilder final : public AppBuilder {
   std::optional<std::string> build_error;
   std::string built_with;
   std::vector<WindowSettings> created;
+  std::function<void()> while_running;
 };
 
-class StartDesktopAppTest : public testing::Test {
+// A browser that opens every address at once and lets the test wait for it; the user never
+// comes back.
+class WaitedForBrowser : public shell::BrowserLauncher {
+ public:
+  bool open(const std::string& url) override {
+    std::lock_guard lock(mutex_);
+    urls_.push_back(url);
+    opened_.notify_all();
+    return true;
+  }
+  std::optional<std::string> wait_for_first() {
+    std::unique_lock lock(mutex_);
+    if (!opened_.wait_for(lock, std::chrono::seconds(10), [&] { return !urls_.empty(); })) {
+      return std::nullopt;
+    }
+    return urls_.front();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  std::vector<std::string> urls_;
+};
+
+class StartDesktopAppTest : public ::testing::Test {
  protected:
   void SetUp() override {
     home_ =
@@ -99,14 +131,48 @@ TEST_F(StartDesktopAppTest, RegistersInOrderBuildsAndRuns) {
   EXPECT_EQ(builder.state->automatic_sign_in_path,
             home_ / "AppData" / "Roaming" / "io.quorvane.app" / "automatic-sign-in");
   EXPECT_FALSE(builder.state->automatic_sign_in);
+}
 
-  std::optional<commands::CommandAnswer> answer;
-  commands::Responder responder([&](commands::CommandAnswer a) { answer = std::move(a); });
-  EXPECT_FALSE(builder.handler("no_such_command", Json::object(), std::move(responder)));
-  EXPECT_TRUE(responder.pending());  // left to the bridge to refuse
-  EXPECT_TRUE(builder.handler("desktop_config", Json::object(), std::move(responder)));
+TEST_F(StartDesktopAppTest, TheHandlerAnswersWhileTheLoopRuns) {
+  RecordingBuilder builder;
+  quorvane::testing::CommandAnswerProbe probe;
+  builder.while_running = [&] {
+    commands::Responder responder = probe.responder();
+    EXPECT_FALSE(builder.handler("no_such_command", Json::object(), std::move(responder)));
+    EXPECT_TRUE(responder.pending());  // left to the bridge to refuse
+    EXPECT_TRUE(builder.handler("desktop_config", Json::object(), std::move(responder)));
+    probe.wait();
+  };
+  EXPECT_EQ(start_desktop_app(builder, parts()), 0);
+  const auto answer = probe.wait();
   ASSERT_TRUE(answer && answer->has_value());
   EXPECT_TRUE((*answer)->contains("apiBaseUrl"));
+}
+
+// The window closes while a browser sign-in waits for the user: the run ends, the sign-in gives up
+// and its listener is closed.
+TEST_F(StartDesktopAppTest, ClosingTheWindowEndsAWaitingBrowserSignIn) {
+  auto browser = std::make_shared<WaitedForBrowser>();
+  RecordingBuilder builder;
+  quorvane::testing::CommandAnswerProbe probe;
+  std::optional<std::string> authorize_url;
+  builder.while_running = [&] {
+    EXPECT_TRUE(builder.handler("sign_in_browser", Json::object(), probe.responder()));
+    authorize_url = browser->wait_for_first();
+  };
+  StartupParts startup = parts();
+  startup.services.browser_launcher = browser;
+  EXPECT_EQ(start_desktop_app(builder, std::move(startup)), 0);
+
+  ASSERT_EQ(probe.count(), 1u);
+  EXPECT_EQ(probe.wait()->error(), "Sign-in was cancelled.");
+  ASSERT_TRUE(authorize_url.has_value());
+  constexpr std::string_view kLoopback = "127.0.0.1%3A";
+  const auto at = authorize_url->find(kLoopback);
+  ASSERT_NE(at, std::string::npos);
+  const int port = std::stoi(authorize_url->substr(at + kLoopback.size()));
+  EXPECT_FALSE(quorvane::testing::LoopbackClient(static_cast<std::uint16_t>(port)).connected());
+  EXPECT_FALSE(builder.state->signed_in.load());
 }
 
 TEST_F(StartDesktopAppTest, AnUnreadableConfigurationStillOpensTheWindow) {
@@ -116,9 +182,9 @@ TEST_F(StartDesktopAppTest, AnUnreadableConfigurationStillOpensTheWindow) {
   std::ofstream(data / "automatic-sign-in") << "enabled\n";
 
   RecordingBuilder builder;
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   const int status = start_desktop_app(builder, parts());
-  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string err = ::testing::internal::GetCapturedStderr();
   unsetenv("QUORVANE_DESKTOP_CONFIG");
 
   EXPECT_EQ(status, 0);
@@ -134,9 +200,9 @@ TEST_F(StartDesktopAppTest, AnUnreadableConfigurationStillOpensTheWindow) {
 TEST_F(StartDesktopAppTest, AFailedBuildIsReportedAndEndsAbnormally) {
   RecordingBuilder builder;
   builder.build_error = "the web view could not be created";
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   const int status = start_desktop_app(builder, parts());
-  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(status, 0);
   EXPECT_THAT(err, HasSubstr("Quorvane failed to start: the web view could not be created\n"));
 }

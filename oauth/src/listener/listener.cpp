@@ -3,9 +3,10 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
@@ -32,20 +33,35 @@ bool is_transient_accept_failure(int error) {
   return error == EAGAIN || error == EWOULDBLOCK || error == EINTR || error == ECONNABORTED;
 }
 
-void set_read_timeout(int fd, std::chrono::milliseconds timeout) {
-  timeval tv{};
-  tv.tv_sec = static_cast<time_t>(timeout.count() / 1000);
-  tv.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
-  // Without the timeout a silent client could hold the wait; nothing better can be done then.
-  (void)::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+using Clock = std::chrono::steady_clock;
+
+// Waits until `fd` has bytes to read (or the peer closed or failed it). False when `until` comes
+// first or a stop is asked for; the stop is looked at every `slice`.
+bool wait_readable(int fd, Clock::time_point until, const std::stop_token& stop,
+                   std::chrono::milliseconds slice) {
+  for (;;) {
+    if (stop.stop_requested()) return false;
+    const auto left = until - Clock::now();
+    if (left <= Clock::duration::zero()) return false;
+    const auto wait = std::min(std::chrono::ceil<std::chrono::milliseconds>(left), slice);
+    pollfd ready{fd, POLLIN, 0};
+    const int got = ::poll(&ready, 1, static_cast<int>(std::max<long long>(wait.count(), 1)));
+    if (got > 0) return true;
+    if (got < 0 && errno != EINTR) return false;
+  }
 }
 
-// Reads until the head ends, the peer closes, a read fails or times out, or the buffer is full.
-std::string read_request(int fd) {
+// Reads until the head ends, the peer closes, a read fails, the buffer is full, or a read waits
+// longer than its own timeout or past the wait's deadline: a client that sends a byte now and
+// then cannot stretch the wait beyond its limit.
+std::string read_request(int fd, Clock::time_point deadline, const ListenerLimits& limits,
+                         const std::stop_token& stop) {
   std::array<char, kRequestBufferSize> buffer;
   std::size_t received = 0;
   while (received < buffer.size()) {
     if (has_complete_head(std::string_view(buffer.data(), received))) break;
+    const auto until = std::min(Clock::now() + limits.read_timeout, deadline);
+    if (!wait_readable(fd, until, stop, limits.poll_interval)) break;
     const ssize_t got = ::recv(fd, buffer.data() + received, buffer.size() - received, 0);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
@@ -67,15 +83,14 @@ void write_callback_page(int connection_fd) {
 }
 
 CallbackOutcome wait_for_callback(Socket listening, std::string expected_state,
-                                  ListenerLimits limits) {
+                                  ListenerLimits limits, std::stop_token stop) {
   if (!set_non_blocking(listening.fd(), true)) {
     return std::unexpected(CallbackError::ListenerFailed);
   }
-  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = Clock::now() + limits.time_limit;
   while (true) {
-    if (std::chrono::steady_clock::now() - start >= limits.time_limit) {
-      return std::unexpected(CallbackError::TimedOut);
-    }
+    if (stop.stop_requested()) return std::unexpected(CallbackError::Cancelled);
+    if (Clock::now() >= deadline) return std::unexpected(CallbackError::TimedOut);
     sockaddr_storage peer{};
     socklen_t peer_length = sizeof peer;
     Socket connection(
@@ -90,9 +105,8 @@ CallbackOutcome wait_for_callback(Socket listening, std::string expected_state,
     if (!is_loopback_v4_peer(peer)) continue;
     // Accepted sockets may inherit the listener's non-blocking mode on some systems.
     (void)set_non_blocking(connection.fd(), false);
-    set_read_timeout(connection.fd(), limits.read_timeout);
 
-    const std::string request = read_request(connection.fd());
+    const std::string request = read_request(connection.fd(), deadline, limits, stop);
     const RequestExamination examination = examine_request(request, expected_state);
     if (examination.kind == RequestKind::Incomplete) continue;
     write_callback_page(connection.fd());
@@ -100,10 +114,11 @@ CallbackOutcome wait_for_callback(Socket listening, std::string expected_state,
   }
 }
 
-ListenerThread::ListenerThread(Socket listening, std::string expected_state, ListenerLimits limits)
-    : thread_([this, socket = std::move(listening), state = std::move(expected_state),
-               limits]() mutable {
-        outcome_ = wait_for_callback(std::move(socket), std::move(state), limits);
+ListenerThread::ListenerThread(Socket listening, std::string expected_state, ListenerLimits limits,
+                               std::stop_token stop)
+    : thread_([this, socket = std::move(listening), state = std::move(expected_state), limits,
+               stop = std::move(stop)]() mutable {
+        outcome_ = wait_for_callback(std::move(socket), std::move(state), limits, std::move(stop));
       }) {}
 
 ListenerThread::~ListenerThread() {

@@ -75,12 +75,15 @@ CommandAnswer with_argument(std::expected<T, std::string> argument, Body body) {
   return body(std::move(*argument));
 }
 
-CommandAnswer run_synchronous(shell::AppState& state, std::string_view name, const Json& args) {
+// Runs on the command thread. `stop` is stopped when the application closes.
+CommandAnswer run_synchronous(shell::AppState& state, std::string_view name, const Json& args,
+                              std::stop_token stop) {
   const ArgumentReader read(name, args);
-  if (name == "sign_in") return signin::sign_in(state);
-  if (name == "sign_in_browser") return signin::sign_in_browser(state);
-  if (name == "switch_organization") return signin::switch_organization(state);
-  if (name == "sign_out") return signin::sign_out(state);
+  const signin::SignInCommandOptions sign_in_options{.browser = {.cancel = std::move(stop)}};
+  if (name == "sign_in") return signin::sign_in(state, sign_in_options);
+  if (name == "sign_in_browser") return signin::sign_in_browser(state, sign_in_options);
+  if (name == "switch_organization") return signin::switch_organization(state, sign_in_options);
+  if (name == "sign_out") return signin::sign_out(state, sign_in_options);
   if (name == "set_automatic_sign_in") {
     return with_argument(read.boolean("enabled"), [&](bool enabled) {
       return signin::set_automatic_sign_in(state, enabled);
@@ -181,8 +184,8 @@ std::string invalid_argument_message(std::string_view command, std::string_view 
          std::string(reason) + ".";
 }
 
-bool dispatch_command(shell::AppState& state, Runtime& runtime, std::string_view name,
-                      const Json& args, Responder&& responder) {
+bool dispatch_command(shell::AppState& state, Runtime& runtime, CommandThread& command_thread,
+                      std::string_view name, const Json& args, Responder&& responder) {
   if (std::ranges::find(kCommandNames, name) == kCommandNames.end()) return false;
 
   Responder taken = std::move(responder);
@@ -195,11 +198,15 @@ bool dispatch_command(shell::AppState& state, Runtime& runtime, std::string_view
     spawn_access_token(state, runtime, std::move(taken));
     return true;
   }
-  // A body that throws leaves `taken` unanswered; it then answers the command's failure sentence.
-  try {
-    std::move(taken).answer(run_synchronous(state, name, args));
-  } catch (...) {
-  }
+  command_thread.post([&state, name = std::string(name), args,
+                       responder = std::move(taken)](std::stop_token stop) mutable {
+    // A body that throws leaves `responder` unanswered; it then answers the command's failure
+    // sentence.
+    try {
+      std::move(responder).answer(run_synchronous(state, name, args, std::move(stop)));
+    } catch (...) {
+    }
+  });
   return true;
 }
 

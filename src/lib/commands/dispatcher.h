@@ -1,10 +1,12 @@
 #pragma once
-// The one command handler: recognises the page's 13 commands, reads their arguments, runs the
-// synchronous ones inside the call and schedules `access_token` and `api_request` on the run time.
+// The one command handler: recognises the page's 13 commands, reads their arguments, queues the
+// synchronous ones on the command thread and schedules `access_token` and `api_request` on the
+// run time. It never waits for a command, so the event loop that calls it stays free.
 #include <array>
 #include <string>
 #include <string_view>
 
+#include "commands/command_thread.h"
 #include "commands/responder.h"
 #include "commands/runtime.h"
 #include "core/json.h"
@@ -36,10 +38,10 @@ inline constexpr std::array<std::string_view, 13> kCommandNames = {
                                                    std::string_view reason);
 
 // Handles one call. `args` is the page's argument object. Returns true when `name` is one of the
-// 13 commands: `responder` has then been taken and answers exactly once, now or from a task.
-// Returns false for any other name and leaves `responder` untouched (not moved from), so that the
-// caller can answer with `unknown_command_message`. Runs on the main thread.
-bool dispatch_command(shell::AppState& state, Runtime& runtime, std::string_view name,
-                      const Json& args, Responder&& responder);
+// 13 commands: `responder` has then been taken and answers exactly once, from the command thread
+// or from a task. Returns false for any other name and leaves `responder` untouched (not moved
+// from), so that the caller can answer with `unknown_command_message`. Runs on the main thread.
+bool dispatch_command(shell::AppState& state, Runtime& runtime, CommandThread& command_thread,
+                      std::string_view name, const Json& args, Responder&& responder);
 
 }  // namespace quorvane::commands

@@ -122,10 +122,19 @@ std::optional<std::string_view> Response::header(std::string_view name) const {
 }
 
 struct Client::Impl {
+  // Idle handles kept for reuse. Each keeps its own open connections, and a handle serves one
+  // request at a time, so a connection is never in the hands of two threads at once (libcurl
+  // does not support a connection cache shared between concurrent threads).
+  static constexpr std::size_t kMaxIdleHandles = 4;
+
   ClientSettings settings;
+  // Name look-ups and TLS sessions, which libcurl can share between threads under these locks.
   CURLSH* share = nullptr;
   // One mutex per kind of shared data, as libcurl asks for.
   std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+
+  std::mutex idle_mutex;
+  std::vector<Easy> idle;  // guarded by idle_mutex
 
   static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
     static_cast<Impl*>(user)->locks[static_cast<std::size_t>(data)].lock();
@@ -133,20 +142,41 @@ struct Client::Impl {
   static void unlock(CURL*, curl_lock_data data, void* user) {
     static_cast<Impl*>(user)->locks[static_cast<std::size_t>(data)].unlock();
   }
+
+  // A handle for one request: an idle one with its connections, or a new one.
+  Easy take() {
+    if (settings.reuse_connections) {
+      std::lock_guard guard(idle_mutex);
+      if (!idle.empty()) {
+        Easy easy = std::move(idle.back());
+        idle.pop_back();
+        return easy;
+      }
+    }
+    Easy easy(curl_easy_init());
+    if (easy && share != nullptr) curl_easy_setopt(easy.get(), CURLOPT_SHARE, share);
+    return easy;
+  }
+
+  // Keeps the handle for a later request, unless enough are kept already. Its options are
+  // cleared first, so that it points into no finished call; its connections and share stay.
+  void give_back(Easy easy) {
+    if (!settings.reuse_connections) return;
+    curl_easy_reset(easy.get());
+    std::lock_guard guard(idle_mutex);
+    if (idle.size() < kMaxIdleHandles) idle.push_back(std::move(easy));
+  }
 };
 
 Client::Client(ClientSettings settings) : impl_(std::make_unique<Impl>()) {
   global_init_once();
   impl_->settings = settings;
   if (settings.reuse_connections) {
-    // Every request gets a fresh easy handle; the idle connections, name look-ups and TLS
-    // sessions live in this share so that later requests pick them up.
     impl_->share = curl_share_init();
     if (impl_->share != nullptr) {
       curl_share_setopt(impl_->share, CURLSHOPT_LOCKFUNC, &Impl::lock);
       curl_share_setopt(impl_->share, CURLSHOPT_UNLOCKFUNC, &Impl::unlock);
       curl_share_setopt(impl_->share, CURLSHOPT_USERDATA, impl_.get());
-      curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
       curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
       curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
     }
@@ -154,6 +184,8 @@ Client::Client(ClientSettings settings) : impl_(std::make_unique<Impl>()) {
 }
 
 Client::~Client() {
+  // The handles go before the share they use.
+  impl_->idle.clear();
   if (impl_->share != nullptr) curl_share_cleanup(impl_->share);
 }
 
@@ -179,7 +211,7 @@ std::expected<Response, TransportError> Client::perform(const Request& request,
     return std::unexpected(TransportError::Failed);
   }
 
-  Easy easy(curl_easy_init());
+  Easy easy = impl_->take();
   if (!easy) return std::unexpected(TransportError::Failed);
   CURL* e = easy.get();
 
@@ -223,15 +255,16 @@ std::expected<Response, TransportError> Client::perform(const Request& request,
   } else {
     curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   }
-  if (impl_->share != nullptr) {
-    curl_easy_setopt(e, CURLOPT_SHARE, impl_->share);
-    curl_easy_setopt(e, CURLOPT_MAXCONNECTS, 100L);
-  } else {
+  if (!settings.reuse_connections) {
     curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
     curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
   }
 
   const CURLcode result = curl_easy_perform(e);
+  long status = 0;
+  if (result == CURLE_OK) curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+  impl_->give_back(std::move(easy));
+
   if (keep_status && transfer.head_complete && (transfer.too_large || result != CURLE_OK)) {
     transfer.response.status = transfer.head_status;
     transfer.response.body.clear();
@@ -241,8 +274,6 @@ std::expected<Response, TransportError> Client::perform(const Request& request,
   if (transfer.too_large) return std::unexpected(TransportError::BodyTooLarge);
   if (result == CURLE_OPERATION_TIMEDOUT) return std::unexpected(TransportError::TimedOut);
   if (result != CURLE_OK) return std::unexpected(TransportError::Failed);
-  long status = 0;
-  curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
   transfer.response.status = status;
   return std::move(transfer.response);
 }

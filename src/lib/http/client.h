@@ -45,8 +45,8 @@ struct ClientSettings {
   std::chrono::milliseconds overall_timeout{15000};
   std::chrono::milliseconds connect_timeout{30000};
   std::size_t max_body_bytes = 10u * 1024 * 1024;
-  // Keep idle connections for reuse (at most 100 in all, 1 per host); off means one connection
-  // per request.
+  // Keep idle connections for reuse: a few handles are kept, each with its own connections and
+  // each serving one request at a time; off means one connection per request.
   bool reuse_connections = false;
 };
 

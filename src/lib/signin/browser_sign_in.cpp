@@ -45,7 +45,7 @@ std::expected<void, SignInError> run_browser_sign_in(shell::AppState& state,
   if (!url) return std::unexpected(url.error());
 
   oauth::ListenerThread listener_thread(std::move(listener->socket), *expected_state,
-                                        options.listener);
+                                        options.listener, options.cancel);
   const bool opened = state.browser_launcher != nullptr && state.browser_launcher->open(*url);
   if (!opened) {
     // Without a browser nobody will come back: end the wait now rather than at its limit.

@@ -1,5 +1,5 @@
 #pragma once
-// Bodies of the sign-in commands. They run on the main thread inside the command handler's call.
+// Bodies of the sign-in commands. They run on the command thread, one command at a time.
 #include <iosfwd>
 
 #include "commands/command_answer.h"

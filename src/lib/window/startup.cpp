@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_thread.h"
 #include "commands/dispatcher.h"
 #include "commands/runtime.h"
 #include "shell/data_folder.h"
@@ -66,12 +67,14 @@ int start_desktop_app(AppBuilder& builder, StartupParts parts) {
                                 .release());
   builder.manage(state);
 
-  // 6: the async run time of the commands, also never torn down.
+  // 6: the async run time and the command thread, also never torn down.
   commands::Runtime& runtime = keep_for_process_life(new commands::Runtime());
-  builder.set_command_handler(
-      [&state, &runtime](const std::string& name, const Json& args, commands::Responder&& reply) {
-        return commands::dispatch_command(state, runtime, name, args, std::move(reply));
-      });
+  commands::CommandThread& command_thread = keep_for_process_life(new commands::CommandThread());
+  builder.set_command_handler([&state, &runtime, &command_thread](const std::string& name,
+                                                                  const Json& args,
+                                                                  commands::Responder&& reply) {
+    return commands::dispatch_command(state, runtime, command_thread, name, args, std::move(reply));
+  });
 
   // 7.
   builder.set_setup(setup_main_window);
@@ -88,7 +91,12 @@ int start_desktop_app(AppBuilder& builder, StartupParts parts) {
   if (!app) return report_failed_start(app.error());
 
   // 10. Like the state, the application is not torn down when its loop ends.
-  return keep_for_process_life(app->release()).run(handle_run_event);
+  const int status = keep_for_process_life(app->release()).run(handle_run_event);
+  // The window is gone. A command still running is asked to give up (a browser sign-in stops
+  // waiting and closes its listener); one that cannot within the grace is left to the process's
+  // end, which releases nothing it uses.
+  (void)command_thread.stop(kCommandThreadStopGrace);
+  return status;
 }
 
 }  // namespace quorvane::window

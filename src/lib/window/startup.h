@@ -1,6 +1,7 @@
 #pragma once
 // The process's main body: settle the configuration and state, register everything with the
 // framework, build the generated context on its own thread, build the application, run it.
+#include <chrono>
 #include <functional>
 
 #include "shell/app_state_builder.h"
@@ -9,6 +10,8 @@
 namespace quorvane::window {
 
 inline constexpr std::size_t kContextThreadStackBytes = 8 * 1024 * 1024;
+// How long the end of the event loop waits for a running command to give up.
+inline constexpr std::chrono::milliseconds kCommandThreadStopGrace{2000};
 
 struct StartupParts {
   shell::PlatformServices services;                 // the credential store and the browser launcher

@@ -49,14 +49,15 @@ TEST(RequestsInFlight, AllCallsAreOpenAtOnceAndEachGetsItsAnswer) {
   std::vector<std::unique_ptr<testing::CommandAnswerProbe>> probes;
   {
     Runtime runtime(RuntimeSettings{.workers = 2});
+    CommandThread command_thread;
     for (int i = 0; i < kCalls; ++i) {
       probes.push_back(std::make_unique<testing::CommandAnswerProbe>());
       const Json args = {{"request",
                           {{"method", "GET"},
                            {"url", server.url("/api/v1/item/" + std::to_string(i))},
                            {"headers", Json::array()}}}};
-      ASSERT_TRUE(
-          dispatch_command(state, runtime, "api_request", args, probes.back()->responder()));
+      ASSERT_TRUE(dispatch_command(state, runtime, command_thread, "api_request", args,
+                                   probes.back()->responder()));
     }
     for (int i = 0; i < kCalls; ++i) {
       const auto answer = probes[i]->wait();

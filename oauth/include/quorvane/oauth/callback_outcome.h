@@ -9,7 +9,7 @@ namespace quorvane::oauth {
 enum class CallbackError {
   TimedOut,         // no usable callback within the time limit
   ListenerFailed,   // the socket could not be set up or accepting failed
-  Cancelled,        // the user refused consent ("access_denied")
+  Cancelled,        // the user refused consent ("access_denied"), or the wait was stopped
   StateMismatch,    // the callback's state is not the one that was sent
   InvalidCallback,  // repeated, missing or malformed callback parameters
 };

@@ -3,6 +3,7 @@
 // complete request with a small page that sends the user back to the application.
 #include <chrono>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -15,7 +16,7 @@ namespace quorvane::oauth {
 struct ListenerLimits {
   // Counted on a monotonic clock from the start of the wait.
   std::chrono::milliseconds time_limit = std::chrono::seconds(180);
-  // How long one read of a connection may wait for bytes.
+  // How long one read of a connection may wait for bytes; never past the time limit.
   std::chrono::milliseconds read_timeout = std::chrono::seconds(2);
   // Pause between accepts while no connection is waiting.
   std::chrono::milliseconds poll_interval = std::chrono::milliseconds(15);
@@ -37,9 +38,11 @@ static_assert(kCallbackPageBody.size() == 111);
 static_assert(kCallbackAnswer.ends_with(kCallbackPageBody));
 
 // Serves `listening` until the callback arrives, the limit passes or accepting fails. The socket
-// is closed before this returns.
+// is closed before this returns. A stop asked for through `stop` ends the wait within a poll
+// interval as Cancelled (the application is closing).
 [[nodiscard]] CallbackOutcome wait_for_callback(Socket listening, std::string expected_state,
-                                                ListenerLimits limits = {});
+                                                ListenerLimits limits = {},
+                                                std::stop_token stop = {});
 
 // Writes the answer page to a connection; failures are ignored.
 void write_callback_page(int connection_fd);
@@ -47,7 +50,8 @@ void write_callback_page(int connection_fd);
 // The wait on a thread of its own; the outcome comes back through `join`.
 class ListenerThread {
  public:
-  ListenerThread(Socket listening, std::string expected_state, ListenerLimits limits = {});
+  ListenerThread(Socket listening, std::string expected_state, ListenerLimits limits = {},
+                 std::stop_token stop = {});
   ListenerThread(const ListenerThread&) = delete;
   ListenerThread& operator=(const ListenerThread&) = delete;
   ~ListenerThread();
