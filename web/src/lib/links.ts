@@ -1,5 +1,5 @@
 import { invoke } from "./shell";
-import { sameOrigin } from "./routes";
+import { sameOrigin } from "./appRoutes";
 
 export type LinkClass = { kind: "ignore" } | { kind: "app"; path: string } | { kind: "external"; url: string };
 
