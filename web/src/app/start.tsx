@@ -2,7 +2,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { ErrorBoundary } from "../components/ErrorBoundary";
 import { AuthPanel } from "../features/auth/components/SignInScreen";
 import { trackEvent } from "../lib/analytics";
-import { setAccessTokenSource, setApiBase, setApiTransport, type ApiAnswerRecord } from "../lib/api";
+import { setAccessTokenSource, setApiBase, setApiTransport, type ApiAnswerRecord } from "../lib/api/client";
 import { faviconUrl, logoLightUrl } from "../lib/assets";
 import { installLinkHandler, installPageBridge } from "../lib/links";
 import { invoke } from "../lib/shell";

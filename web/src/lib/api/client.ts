@@ -1,7 +1,7 @@
 import { readLocal } from "../storage";
 import { hasUuidShape } from "../uuid";
-import { decodeBase64 } from "./base64";
-import { abortError } from "./errors";
+import { abortError } from "./abort";
+import { decodeBase64 } from "./decodeBase64";
 import { ApiResponse } from "./response";
 import { clearSessionCache } from "./sessionCache";
 

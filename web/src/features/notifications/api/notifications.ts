@@ -1,4 +1,6 @@
-import { apiFetch, callService, servicePath } from "../../../lib/api";
+import { callService } from "../../../lib/api/callService";
+import { apiFetch } from "../../../lib/api/client";
+import { servicePath } from "../../../lib/api/servicePath";
 import { uuidText as uuid, z } from "../../../lib/schema";
 
 export const notificationItemSchema = z.object({
