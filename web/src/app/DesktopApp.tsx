@@ -6,7 +6,7 @@ import { forgetEventId, trackEvent } from "../lib/analytics";
 import { resetSession } from "../lib/api/client";
 import { logoLightUrl } from "../lib/assets";
 import { retryableLazy } from "../lib/retryableLazy";
-import { setNavigationTarget } from "../lib/links";
+import { setNavigationTarget } from "../lib/linkHandler";
 import { INITIAL_ORGANIZATION_SCOPE, nextOrganizationScope, OrganizationScopeContext } from "../lib/organizationScope";
 import { DEFAULT_ROUTE, splitRoute, toAppPath } from "../lib/appRoutes";
 import { invoke } from "../lib/shell";

@@ -4,7 +4,7 @@ import { AuthPanel } from "../features/auth/components/SignInScreen";
 import { trackEvent } from "../lib/analytics";
 import { setAccessTokenSource, setApiBase, setApiTransport, type ApiAnswerRecord } from "../lib/api/client";
 import { faviconUrl, logoLightUrl } from "../lib/assets";
-import { installLinkHandler, installPageBridge } from "../lib/links";
+import { installLinkHandler, installPageBridge } from "../lib/linkHandler";
 import { invoke } from "../lib/shell";
 import { shellMessage } from "../lib/shellMessage";
 import { desktopConfigSchema } from "./config";
