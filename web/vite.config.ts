@@ -1,7 +1,22 @@
 import { defineConfig } from "vite";
 
+// Vite wraps every dynamic import in its preload helper, which would fetch the chunk's script
+// and style dependencies ahead of it. Here it has nothing to fetch: script preloading is off
+// (below) and all styles are one sheet the page document loads, so its only work would be
+// calling the import. Vite still ships the full helper in the start-up script (vitejs/vite#13952),
+// so this build supplies a helper that just makes the call.
+const PRELOAD_HELPER_ID = "\0vite/preload-helper.js";
+const plainDynamicImports = {
+  name: "quorvane:plain-dynamic-imports",
+  enforce: "pre",
+  load(id: string) {
+    return id === PRELOAD_HELPER_ID ? "export const __vitePreload = (load) => load();" : null;
+  },
+};
+
 export default defineConfig({
   base: "/",
+  plugins: [plainDynamicImports],
   build: {
     outDir: "dist/desktop",
     emptyOutDir: true,
@@ -9,6 +24,8 @@ export default defineConfig({
     // The shell's policy admits only same-origin scripts: no inline preload helper. Screen
     // chunks are few and served from the shell itself, so they load without preload hints.
     modulePreload: false,
+    // One style sheet for every screen, so no chunk ever waits on styles of its own.
+    cssCodeSplit: false,
     target: "es2022",
     rollupOptions: {
       output: {

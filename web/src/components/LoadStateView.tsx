@@ -1,14 +1,8 @@
 import type { ReactNode } from "react";
 import type { LoadState } from "../lib/hooks/useLoad";
+import { LoadingState } from "./LoadingState";
 
-/** The loading look shared by every screen: a state box announced politely. */
-export function LoadingState({ text }: { text: string }) {
-  return (
-    <div className="company-state" role="status">
-      {text}
-    </div>
-  );
-}
+export { LoadingState };
 
 /** A failed load: its sentence and, where the screen offers one, "Try again". */
 export function ErrorState({ message, onRetry }: { message: string; onRetry?: () => void }) {

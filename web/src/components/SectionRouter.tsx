@@ -1,10 +1,10 @@
 import { Suspense, type ComponentType, type ReactNode } from "react";
 import { retryableLazy } from "../lib/retryableLazy";
-import { parseRoute, sectionPath } from "../lib/routes";
+import { parseRoute, sectionPath } from "../lib/appRoutes";
 import { sectionGroup, type SectionGroup, type SectionProps } from "../lib/sections";
 import { AppFrame } from "./AppFrame";
 import { ErrorBoundary, ScreenFault } from "./ErrorBoundary";
-import { LoadingState } from "./LoadStateView";
+import { LoadingState } from "./LoadingState";
 
 export interface SectionRouterProps {
   path: string;

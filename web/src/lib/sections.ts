@@ -1,4 +1,4 @@
-import type { ParsedRoute, SectionId } from "./routes";
+import type { ParsedRoute, SectionId } from "./appRoutes";
 
 /** What the router hands every screen group. */
 export interface SectionProps {

@@ -1,9 +1,8 @@
 import { readLocal } from "../storage";
 import { hasUuidShape } from "../uuid";
-import { decodeBase64 } from "./base64";
-import { abortError } from "./errors";
+import { abortError } from "./abort";
+import { decodeBase64 } from "./decodeBase64";
 import { ApiResponse } from "./response";
-import { clearSessionCache } from "./sessionCache";
 
 /** The shell's wire record of one request (`api_request`'s argument). */
 export interface ApiRequestRecord {
@@ -57,6 +56,7 @@ interface SharedGet {
 }
 
 const sharedGets = new Map<string, SharedGet>();
+const sessionResetListeners = new Set<() => void>();
 
 export function setApiBase(base: string): void {
   const trimmed = base.endsWith("/") ? base.slice(0, -1) : base;
@@ -79,12 +79,20 @@ export function hasApiBase(): boolean {
   return apiBase !== null;
 }
 
+/**
+ * A module that keeps data of the signed-in session forgets it through `listener` on every
+ * reset. Screen caches register when their module loads, so start-up carries none of them.
+ */
+export function onSessionReset(listener: () => void): void {
+  sessionResetListeners.add(listener);
+}
+
 /** Forgets everything that belongs to one signed-in session. */
 export function resetSession(): void {
   for (const entry of sharedGets.values()) entry.abandon();
   sharedGets.clear();
   workspaceId = null;
-  clearSessionCache();
+  for (const listener of sessionResetListeners) listener();
 }
 
 /** Test hook: back to the state of a fresh page. */

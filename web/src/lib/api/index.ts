@@ -1,3 +1,7 @@
+// For screens. Start-up code (app, frame, bell, sign-in, router) imports the narrow modules
+// directly (client, callService, abort, apiError, servicePath, decodeBase64): the bundler keeps
+// every export a screen uses in the chunk of its module, so a broad module that start-up reaches
+// carries screen-only helpers into the start-up script.
 export {
   apiFetch,
   currentWorkspaceId,

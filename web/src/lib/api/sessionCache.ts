@@ -2,6 +2,7 @@ import type { ChangeSummary } from "../../features/changes/api/records";
 import type { Company } from "../../features/companies/api/records";
 import type { Discovery, Website } from "../../features/companies/api/websites";
 import type { DashboardView } from "../../features/dashboard/api/records";
+import { onSessionReset } from "./client";
 
 /** One cache slot keyed by text. A stored null is a value, distinct from an absent key. */
 export class CacheSlot<V> {
@@ -70,3 +71,5 @@ export function clearSessionCache(): void {
   SessionCache.pageChangesByPage.clear();
   SessionCache.dashboardView.clear();
 }
+
+onSessionReset(clearSessionCache);

@@ -1,4 +1,6 @@
-import { apiFetch, callService, servicePath } from "../../../lib/api";
+import { callService } from "../../../lib/api/callService";
+import { apiFetch } from "../../../lib/api/client";
+import { servicePath } from "../../../lib/api/servicePath";
 import { uuidText as uuid, z } from "../../../lib/schema";
 
 export const notificationItemSchema = z.object({
@@ -13,11 +15,15 @@ export const notificationItemSchema = z.object({
   unread: z.boolean(),
 });
 
+// A whole number from `least` up. A refine rather than zod's range check: the bell is part of
+// start-up, and no other start-up record needs the range checks.
+const wholeFrom = (least: number) => z.int().check(z.refine((value: number) => value >= least));
+
 export const notificationPageSchema = z.object({
   notifications: z.array(notificationItemSchema),
-  unreadCount: z.int().check(z.minimum(0)),
-  limit: z.int().check(z.minimum(1)),
-  offset: z.int().check(z.minimum(0)),
+  unreadCount: wholeFrom(0),
+  limit: wholeFrom(1),
+  offset: wholeFrom(0),
   hasMore: z.boolean(),
 });
 

@@ -1,8 +1,9 @@
 import { useCallback, useEffect, useId, useRef, useState } from "react";
-import { isAbortError } from "../../../lib/api";
+import { isAbortError } from "../../../lib/api/abort";
 import { usePoll } from "../../../lib/hooks/usePoll";
-import { hostAndPath, relativeTime } from "../../../lib/format";
-import { changePath } from "../../../lib/routes";
+import { changePath } from "../../../lib/appRoutes";
+import { relativeTime } from "../../../lib/relativeTime";
+import { hostAndPath } from "../../../lib/urlText";
 import {
   loadNotifications,
   markAllNotificationsRead,
