@@ -1,4 +1,4 @@
-import { memo, useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { memo, useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from "react";
 import { FilterGroup } from "../../../components/FilterGroup";
 import { HelpLink } from "../../../components/HelpLink";
 import { SearchField } from "../../../components/SearchField";
@@ -151,7 +151,9 @@ export function MonitoredPagesScreen({ onOpenChange }: { onOpenChange?: (changeI
 
   const pages = answer?.pages ?? null;
   const counts = useMemo(() => (pages ? countByState(pages) : null), [pages]);
-  const needle = searchNeedle(search);
+  // The field shows every keystroke at once; filtering thousands of pages follows as soon as the
+  // page is free, and a keystroke that comes first replaces that work instead of waiting for it.
+  const needle = searchNeedle(useDeferredValue(search));
   const listed = useMemo(() => {
     if (!pages) return [];
     return pages.filter((page) => effectiveState(page) === chosen && pageMatches(needle, page));
