@@ -28,7 +28,10 @@ before(async () => {
   closers.push(() => keyring.stop());
   const service = await startStandInService({ monitorCount: PAGES });
   closers.push(() => service.close());
-  session = await startSession({ env: { ...keyring.env, ...service.appEnv() }, path: [new URL('../../tests/e2e/bin', import.meta.url).pathname], unset: ['WAYLAND_DISPLAY'] });
+  // The web view's painting mode can be compared by running the bench with
+  // WEBKIT_DISABLE_COMPOSITING_MODE=1: under Xvfb the composited path dominates every frame.
+  const painting = process.env.WEBKIT_DISABLE_COMPOSITING_MODE ? { WEBKIT_DISABLE_COMPOSITING_MODE: process.env.WEBKIT_DISABLE_COMPOSITING_MODE } : {};
+  session = await startSession({ env: { ...keyring.env, ...service.appEnv(), ...painting }, path: [new URL('../../tests/e2e/bin', import.meta.url).pathname], unset: ['WAYLAND_DISPLAY'] });
   closers.push(() => session.end());
   await session.setTimeouts({ script: 120_000 });
   await session.waitForPage();
@@ -81,10 +84,11 @@ test('prints the figures', async () => {
   console.log(`  of which the list call through the shell alone takes about ${ms(median(fetches))} (median of ${fetches.length}); the rest is the page's own work`);
 
   const keystrokes = [];
+  const painted = [];
   const scripted = [];
   const laidOut = [];
   for (const text of ['s', 'si', 'sit', 'site', 'site-1', 'site-12', 'site-1', 'site', '']) {
-    const [own, layout, frame] = await runAsync(
+    const [own, layout, frame, after] = await runAsync(
       `const [text, done] = arguments;
        const input = document.querySelector('.monitored-pages input[type=search]');
        const t0 = performance.now();
@@ -93,15 +97,22 @@ test('prints the figures', async () => {
        const t1 = performance.now();
        void document.body.offsetHeight;
        const t2 = performance.now();
-       requestAnimationFrame(() => done([t1 - t0, t2 - t1, performance.now() - t0]));`,
+       requestAnimationFrame(() => {
+         const t3 = performance.now();
+         requestAnimationFrame(() => done([t1 - t0, t2 - t1, t3 - t0, performance.now() - t0]));
+       });`,
       text,
     );
     scripted.push(own);
     laidOut.push(layout);
     keystrokes.push(frame);
+    painted.push(after);
   }
   console.log(`  keystroke parts (median): script and render ${ms(median(scripted))}, style and layout ${ms(median(laidOut))}`);
   console.log(`search keystroke: median ${ms(median(keystrokes))}, slowest ${ms(Math.max(...keystrokes))} from the edit to the next frame over ${keystrokes.length} edits (target under 50 ms)`);
+  // The frame after next begins once the frame that shows the edit has been painted and shown:
+  // under Xvfb that painting is software and weighs most.
+  console.log(`  edit to the frame after next (the edit's frame painted): median ${ms(median(painted))}, slowest ${ms(Math.max(...painted))}`);
 
   // Two polls of an unchanged list: the longest frame while they run is what a poll costs.
   const frames = await runAsync(
@@ -118,4 +129,66 @@ test('prints the figures', async () => {
   );
   const longest = Math.max(...frames);
   console.log(`unchanged poll: longest frame ${ms(longest)} (median frame ${ms(median(frames))}) over 11 s with two polls of ${PAGES}+ pages (target under 16 ms of work per poll)`);
+});
+
+// Where the time of an unchanged poll goes, step by step in this engine: the same steps the page
+// takes for one answer of the list, each timed on its own (median of 3). The bridge's parse of its
+// reply is timed on a reply text of the same shape and size.
+test('prints the parts of an unchanged poll', async () => {
+  const parts = await runAsync(
+    `const done = arguments[0];
+     const q = window.__QUORVANE__;
+     const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+     const time = (fn) => { const t0 = performance.now(); const value = fn(); return [performance.now() - t0, value]; };
+     const byTable = (text) => {
+       const codes = new Uint8Array(128).fill(255);
+       const alphabet = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
+       for (let i = 0; i < 64; i += 1) codes[alphabet.charCodeAt(i)] = i;
+       let end = text.length;
+       while (end > 0 && text.charCodeAt(end - 1) === 61) end -= 1;
+       const bytes = new Uint8Array((end * 3) >> 2);
+       let o = 0, i = 0;
+       for (; i + 4 <= end; i += 4) {
+         const n = (codes[text.charCodeAt(i)] << 18) | (codes[text.charCodeAt(i + 1)] << 12) | (codes[text.charCodeAt(i + 2)] << 6) | codes[text.charCodeAt(i + 3)];
+         bytes[o++] = n >> 16; bytes[o++] = (n >> 8) & 255; bytes[o++] = n & 255;
+       }
+       return bytes;
+     };
+     (async () => {
+       const [config, token] = await Promise.all([q.invoke('desktop_config'), q.invoke('access_token')]);
+       const steps = {};
+       const add = (name, ms) => (steps[name] ??= []).push(ms);
+       let previousText = null;
+       let previousBytes = null;
+       for (let round = 0; round < 3; round += 1) {
+         const t0 = performance.now();
+         const answer = await q.invoke('api_request', { request: { method: 'GET', url: config.apiBaseUrl + '/v1/monitoring/actions', headers: [['authorization', 'Bearer ' + token]] } });
+         add('call through the shell (wall time, mostly off this thread)', performance.now() - t0);
+         const reply = JSON.stringify({ ok: answer });
+         add('bridge reply parse (' + (reply.length / 1e6).toFixed(1) + ' MB of text)', time(() => JSON.parse(reply))[0]);
+         const [atobMs, binary] = time(() => atob(answer.bodyBase64));
+         add('Base64: atob', atobMs);
+         const [loopMs, bytes] = time(() => { const b = new Uint8Array(binary.length); for (let i = 0; i < binary.length; i += 1) b[i] = binary.charCodeAt(i); return b; });
+         add('Base64: binary string to bytes', loopMs);
+         add('Base64: lookup table over the text', time(() => byTable(answer.bodyBase64))[0]);
+         if (typeof Uint8Array.fromBase64 === 'function') add('Base64: Uint8Array.fromBase64', time(() => Uint8Array.fromBase64(answer.bodyBase64))[0]);
+         add('body copy for a waiter', time(() => bytes.slice())[0]);
+         const [utfMs, text] = time(() => new TextDecoder().decode(bytes));
+         add('UTF-8 decode (' + (bytes.length / 1e6).toFixed(1) + ' MB)', utfMs);
+         if (previousText !== null) add('text comparison with the last read', time(() => previousText === text)[0]);
+         if (previousBytes !== null) add('byte comparison with the last read (four at a time)', time(() => {
+           if (previousBytes.length !== bytes.length) return false;
+           const a = new Uint32Array(previousBytes.buffer, 0, bytes.length >> 2), b = new Uint32Array(bytes.buffer, 0, bytes.length >> 2);
+           for (let w = 0; w < a.length; w += 1) if (a[w] !== b[w]) return false;
+           return true;
+         })[0]);
+         previousText = text;
+         previousBytes = bytes;
+         add('JSON parse of the body', time(() => JSON.parse(text))[0]);
+       }
+       done(Object.entries(steps).map(([name, values]) => [name, median(values)]));
+     })().catch((e) => done([['failed: ' + e, 0]]));`,
+  );
+  console.log('unchanged poll, parts in this engine (median of 3):');
+  for (const [name, value] of parts) console.log(`  ${name}: ${ms(value)}`);
 });
