@@ -1,5 +1,4 @@
 import { callService, callServiceBytes, callServiceVoid, servicePath } from "../../../lib/api";
-import { sameBytes } from "../../../lib/sameBytes";
 import { z } from "../../../lib/schema";
 import type { LifecycleAction, UrlAction } from "../model/lifecycle";
 import { monitoredPagesAnswerSchema, queueSummarySchema, type MonitoredPagesAnswer, type QueueSummary } from "./records";
@@ -14,15 +13,15 @@ export interface LoadOptions {
 
 const LOAD_FAILED = "Monitored pages could not be loaded.";
 
-/** A read of the list: the answer and the body it was read from. */
+/** A read of the list: the answer and the text it was read from. */
 export interface ListRead {
-  bytes: Uint8Array;
+  text: string;
   answer: MonitoredPagesAnswer;
 }
 
 /**
- * Reads the list. Given the previous read, an answer with the very same body gives back the
- * previous answer: the 5-second poll mostly brings the same body again, and thousands of pages
+ * Reads the list. Given the previous read, an answer with the very same text gives back the
+ * previous answer: the 5-second poll mostly brings the same text again, and thousands of pages
  * need not be decoded and checked once more to find that out.
  */
 export async function readMonitoredPages(options: LoadOptions & { previous?: ListRead | null } = {}): Promise<ListRead> {
@@ -32,16 +31,17 @@ export async function readMonitoredPages(options: LoadOptions & { previous?: Lis
     fallback: LOAD_FAILED,
     errorText: "message",
   });
-  if (options.previous && sameBytes(options.previous.bytes, bytes)) return options.previous;
+  const text = new TextDecoder().decode(bytes);
+  if (options.previous && options.previous.text === text) return options.previous;
   let body: unknown;
   try {
-    body = JSON.parse(new TextDecoder().decode(bytes));
+    body = JSON.parse(text);
   } catch {
     throw new Error(LOAD_FAILED);
   }
   const parsed = monitoredPagesAnswerSchema.safeParse(body);
   if (!parsed.success) throw new Error(LOAD_FAILED);
-  return { bytes, answer: parsed.data };
+  return { text, answer: parsed.data };
 }
 
 export async function loadMonitoredPages(options: LoadOptions = {}): Promise<MonitoredPagesAnswer> {
