@@ -176,7 +176,7 @@ test('prints the parts of an unchanged poll', async () => {
          const [utfMs, text] = time(() => new TextDecoder().decode(bytes));
          add('UTF-8 decode (' + (bytes.length / 1e6).toFixed(1) + ' MB)', utfMs);
          if (previousText !== null) add('text comparison with the last read', time(() => previousText === text)[0]);
-         if (previousBytes !== null) add('byte comparison with the last read (four at a time)', time(() => {
+         if (previousBytes !== null) add('byte comparison in script instead (four at a time; the page keeps the text comparison)', time(() => {
            if (previousBytes.length !== bytes.length) return false;
            const a = new Uint32Array(previousBytes.buffer, 0, bytes.length >> 2), b = new Uint32Array(bytes.buffer, 0, bytes.length >> 2);
            for (let w = 0; w < a.length; w += 1) if (a[w] !== b[w]) return false;
