@@ -101,13 +101,16 @@ export function forgetEventId(eventId: string): void {
   writeSentIds(readSentIds().filter((id) => id !== eventId));
 }
 
+let retryTimer: ReturnType<typeof setTimeout> | undefined;
+
 function flush(): void {
   const track = window.orvelline?.track;
   if (typeof track !== "function") {
     if (!retryPending && pending.length > 0 && tries < RETRY_LIMIT) {
       tries += 1;
       retryPending = true;
-      setTimeout(() => {
+      retryTimer = setTimeout(() => {
+        retryTimer = undefined;
         retryPending = false;
         flush();
       }, RETRY_DELAY_MS);
@@ -128,6 +131,9 @@ function flush(): void {
 
 /** Test hook: an empty queue and no retry state. */
 export function resetAnalyticsForTests(): void {
+  // A retry left running would fire after the test's window is gone.
+  clearTimeout(retryTimer);
+  retryTimer = undefined;
   pending = [];
   retryPending = false;
   tries = 0;
