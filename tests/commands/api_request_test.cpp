@@ -216,6 +216,11 @@ TEST(ApiBaseGate, ComparesParsedAddresses) {
       {"https://api.example.test/a/b", "https://api.example.test/a/b/%2e%2E/c", std::nullopt},
       {"https://api.example.test/a/b", "https://api.example.test/a/b/../b/c",
        "https://api.example.test/a/b/c"},
+      {"https://api.example.test/v1", "https://api.example.test/v1/../admin", std::nullopt},
+      {"https://api.example.test/v1", "https://api.example.test/v1/%2e%2e/admin", std::nullopt},
+      {"https://api.example.test/v1", "https://api.example.test/v1/%2E./x", std::nullopt},
+      {"https://api.example.test/v1", "https://api.example.test/v1/x/%2e%2E/y",
+       "https://api.example.test/v1/y"},
       {"not a url", "https://api.example.test/v1", std::nullopt},
   };
   for (const auto& c : cases) {
