@@ -56,9 +56,10 @@ struct World {
     ::unsetenv("USERPROFILE");
     shell::DesktopConfig config;
     config.api_base_url = "http://127.0.0.1:9/api";  // discard port: nothing listens
-    state = shell::build_app_state(std::move(config), home / "data" / "automatic-sign-in", false,
-                                   shell::PlatformServices{std::make_shared<NullCredentialStore>(),
-                                                           std::make_shared<NullLauncher>()});
+    state =
+        shell::build_app_state(std::move(config), home / "data" / "automatic-sign-in", false,
+                               shell::PlatformServices{std::make_shared<NullCredentialStore>(),
+                                                       std::make_shared<NullLauncher>(), nullptr});
   }
 };
 

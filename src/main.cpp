@@ -6,6 +6,7 @@
 
 #include "platform/gtk_app.h"
 #include "platform/secret_service_store.h"
+#include "platform/xdg_download_folder.h"
 #include "shell/xdg_open_launcher.h"
 #include "window/startup.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
   parts.build_context = quorvane::window::build_generated_context;
   parts.services.credential_store = std::make_shared<quorvane::platform::SecretServiceStore>();
   parts.services.browser_launcher = std::make_shared<quorvane::shell::XdgOpenLauncher>();
+  parts.services.download_folder = std::make_shared<quorvane::platform::XdgDownloadFolder>();
   const int status = quorvane::window::start_desktop_app(*builder, std::move(parts));
   // Nothing is torn down at exit: tasks still in flight on the run time's threads must not meet
   // destructors of the objects they use.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs every test: installs what is missing, builds the page and the shell, then the C++ suite
+# Runs every test: installs what is missing, builds the shell with its page, then the C++ suite
 # (plain, with AddressSanitizer + UndefinedBehaviorSanitizer, and the concurrency tests with
 # ThreadSanitizer), the page and stand-in service suites, and the end-to-end suite in a real
 # window under Xvfb. Exits non-zero when any stage fails.
@@ -27,7 +27,7 @@ build_shell() {  # <dir> [cmake options...]
     ninja -C "$dir" -j "$jobs"
 }
 
-stage "page build" npm run build -w web
+# The shell's build runs the page build (web/dist/desktop, which it embeds) when the page changed.
 stage "shell build" build_shell build
 stage "shell tests" ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 stage "page and service tests" npm run test -w web -w tools/stand-in-service

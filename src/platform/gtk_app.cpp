@@ -187,6 +187,12 @@ class GtkApp final : public window::App {
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 
+    // Files reach the disk only through save_download, into the folder it chooses: a download
+    // that WebKit would start by itself (an attachment, a download link, the context menu) is
+    // cancelled before it has a destination.
+    g_signal_connect(web_context_.get(), "download-started", G_CALLBACK(&GtkApp::on_download),
+                     nullptr);
+
     if (automation_) {
       webkit_web_context_set_automation_allowed(web_context_.get(), TRUE);
       g_signal_connect(web_context_.get(), "automation-started",
@@ -377,6 +383,15 @@ class GtkApp final : public window::App {
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+      // An answer the view cannot show would otherwise become a download.
+      auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      if (!webkit_response_policy_decision_is_mime_type_supported(response)) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+      return FALSE;
+    }
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
@@ -386,6 +401,18 @@ class GtkApp final : public window::App {
     } else {
       webkit_policy_decision_ignore(decision);
     }
+    return TRUE;
+  }
+
+  static void on_download(WebKitWebContext*, WebKitDownload* download, gpointer) {
+    g_signal_connect(download, "decide-destination", G_CALLBACK(&GtkApp::on_download_destination),
+                     nullptr);
+    webkit_download_cancel(download);
+  }
+
+  // Should the download get this far all the same, it is given no place to write.
+  static gboolean on_download_destination(WebKitDownload* download, gchar*, gpointer) {
+    webkit_download_cancel(download);
     return TRUE;
   }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -134,47 +135,97 @@ std::string decoded(const ApiResponse& response) {
   return base64::decode_strict(response.body_base64).value_or("<not base64>");
 }
 
+// Each URL is refused, or sent and seen by the server under `path`. Dot segments, plain or
+// percent-encoded, count where they lead, not where their text starts.
 TEST_F(ApiRequestTest, SendsOnlyUrlsThatAreTheBaseOrUnderIt) {
+  const std::string port = std::to_string(server_.port());
   struct Case {
     std::string url;
-    bool sent;
+    std::optional<std::string> path;  // nullopt: refused
   };
   const std::vector<Case> cases = {
-      {base_ + "/v1/companies", true},
-      {base_, true},
-      {base_ + "x", false},
-      {base_ + "/", true},
-      {base_ + "?q=1", false},
-      {base_ + "#top", false},
-      {server_.url("/apix/v1/companies"), false},
-      {server_.url("/"), false},
-      {"HTTP://127.0.0.1:" + std::to_string(server_.port()) + "/api/v1/companies", false},
-      {"http://localhost:" + std::to_string(server_.port()) + "/api/v1/companies", false},
-      {"", false},
+      {base_ + "/v1/companies", "/api/v1/companies"},
+      {base_, "/api"},
+      {base_ + "x", std::nullopt},
+      {base_ + "?q=1", std::nullopt},
+      {base_ + "#top", std::nullopt},
+      {server_.url("/apix/v1/companies"), std::nullopt},
+      {server_.url("/"), std::nullopt},
+      {"http://localhost:" + port + "/api/v1/companies", std::nullopt},
+      {"http://user@127.0.0.1:" + port + "/api/v1/companies", std::nullopt},
+      {"https://127.0.0.1:" + port + "/api/v1/companies", std::nullopt},
+      {"", std::nullopt},
+      {"/api/v1/companies", std::nullopt},
+      // Leading outside the base path.
+      {base_ + "/v1/../../admin", std::nullopt},
+      {base_ + "/../admin", std::nullopt},
+      {base_ + "/%2e%2e/admin", std::nullopt},
+      {base_ + "/%2E./x", std::nullopt},
+      {base_ + "/.%2E/x", std::nullopt},
+      {base_ + "/v1/%2e%2e/%2E%2E/admin", std::nullopt},
+      {base_ + "/..", std::nullopt},
+      {base_ + "\\..\\admin", std::nullopt},
+      // Staying inside it: sent as the address they lead to.
+      {base_ + "/v1/../v1/companies", "/api/v1/companies"},
+      {base_ + "/v1/%2e%2e/v1/companies", "/api/v1/companies"},
+      {base_ + "/v1/./companies", "/api/v1/companies"},
+      {base_ + "/v1/companies#part", "/api/v1/companies"},
+      // The same address in other letter cases or with the default port spelt out.
+      {"HTTP://127.0.0.1:" + port + "/api/v1/companies", "/api/v1/companies"},
   };
+  std::vector<std::string> expected_paths;
   for (const auto& c : cases) {
-    EXPECT_EQ(is_under_api_base(base_, c.url), c.sent) << c.url;
     auto answer = send(ApiRequest{"GET", c.url, {}, {}});
-    if (c.sent) {
+    if (c.path) {
       EXPECT_TRUE(answer.has_value()) << c.url;
+      expected_paths.push_back(*c.path);
     } else {
       ASSERT_FALSE(answer.has_value()) << c.url;
       EXPECT_EQ(answer.error(), ApiRequestError::OutsideApiBase) << c.url;
     }
   }
-  // Nothing refused reached the server ("/api/" is answered 404 by the server's router).
-  ASSERT_EQ(seen().size(), 2u);
-  EXPECT_EQ(seen()[0].path, "/api/v1/companies");
-  EXPECT_EQ(seen()[1].path, "/api");
+  std::vector<std::string> seen_paths;
+  for (const auto& s : seen()) seen_paths.push_back(s.path);
+  EXPECT_EQ(seen_paths, expected_paths);
 }
 
-TEST(ApiBaseGate, ComparesTextAsGiven) {
-  EXPECT_TRUE(is_under_api_base("https://api.example.test", "https://api.example.test/v1/x"));
-  EXPECT_FALSE(is_under_api_base("https://api.example.test", "https://API.example.test/v1/x"));
-  EXPECT_FALSE(is_under_api_base("https://api.example.test", "Https://api.example.test/v1"));
-  EXPECT_FALSE(is_under_api_base("https://api.example.test", "https://api.example.test.evil/"));
-  EXPECT_FALSE(is_under_api_base("https://api.example.test", "https://api.example.test@evil/"));
-  EXPECT_TRUE(is_under_api_base("https://api.example.test", "https://api.example.test/%2e%2e/x"));
+TEST(ApiBaseGate, ComparesParsedAddresses) {
+  struct Case {
+    std::string base;
+    std::string url;
+    std::optional<std::string> sent;
+  };
+  const std::vector<Case> cases = {
+      {"https://api.example.test", "https://api.example.test/v1/x",
+       "https://api.example.test/v1/x"},
+      {"https://api.example.test", "https://API.example.test/v1/x",
+       "https://api.example.test/v1/x"},
+      {"https://api.example.test", "https://api.example.test:443/v1",
+       "https://api.example.test/v1"},
+      {"https://api.example.test", "https://api.example.test/%2e%2e/x",
+       "https://api.example.test/x"},
+      {"https://api.example.test", "https://api.example.test:444/v1", std::nullopt},
+      {"https://api.example.test", "http://api.example.test/v1", std::nullopt},
+      {"https://api.example.test", "https://api.example.test.evil/", std::nullopt},
+      {"https://api.example.test", "https://api.example.test@evil/", std::nullopt},
+      {"https://api.example.test/api", "https://api.example.test/api/v1?q=1#f",
+       "https://api.example.test/api/v1?q=1"},
+      {"https://api.example.test/api", "https://api.example.test/api/./v1/..",
+       "https://api.example.test/api/"},
+      {"https://api.example.test/api", "https://api.example.test/API/v1", std::nullopt},
+      {"https://api.example.test/a/b", "https://api.example.test/a/b/%2e%2E/c", std::nullopt},
+      {"https://api.example.test/a/b", "https://api.example.test/a/b/../b/c",
+       "https://api.example.test/a/b/c"},
+      {"https://api.example.test/v1", "https://api.example.test/v1/../admin", std::nullopt},
+      {"https://api.example.test/v1", "https://api.example.test/v1/%2e%2e/admin", std::nullopt},
+      {"https://api.example.test/v1", "https://api.example.test/v1/%2E./x", std::nullopt},
+      {"https://api.example.test/v1", "https://api.example.test/v1/x/%2e%2E/y",
+       "https://api.example.test/v1/y"},
+      {"not a url", "https://api.example.test/v1", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(url_under_api_base(c.base, c.url), c.sent) << c.base << " " << c.url;
+  }
 }
 
 TEST_F(ApiRequestTest, UpperCasesTheFiveMethodsAndRefusesOthersBeforeConnecting) {

@@ -42,7 +42,8 @@ class DispatcherTest : public ::testing::Test {
     dir_ = tmpl;
     state_ = shell::build_app_state(
         shell::DesktopConfig{}, dir_ / "data" / "automatic-sign-in", false,
-        shell::PlatformServices{std::make_shared<testing::FakeCredentialStore>(), launcher_});
+        shell::PlatformServices{std::make_shared<testing::FakeCredentialStore>(), launcher_,
+                                nullptr});
   }
   void TearDown() override { fs::remove_all(dir_); }
 

@@ -39,7 +39,11 @@ TEST(ExternalLink, OpensWebAddressesInTheirNormalisedForm) {
       {"https://b\xc3\xbc"
        "cher.example/",
        "https://xn--bcher-kva.example/"},
-      {"http://127.0.0.2/", "http://127.0.0.2/"},
+      {"http://128.0.0.1/", "http://128.0.0.1/"},
+      {"http://[::2]/", "http://[::2]/"},
+      {"http://[::ffff:128.0.0.1]/", "http://[::ffff:8000:1]/"},
+      {"http://localhost.example/", "http://localhost.example/"},
+      {"http://notlocalhost/", "http://notlocalhost/"},
       {"https://example.com/a b", "https://example.com/a%20b"},
   };
   for (const auto& [given, opened] : cases) {
@@ -58,6 +62,10 @@ TEST(ExternalLink, RefusesEverythingElseWithoutOpeningAnything) {
       "http://0.0.0.0/", "http://[::1]/", "http://[::1]:8080/", "http://[0:0:0:0:0:0:0:1]/",
       "http://[0000::0001]/", "http://127.1/", "http://0x7f.0.0.1/", "http://2130706433/",
       "http://0177.0.0.1/", "http://0/", "http://0x0/", "http://%6cocalhost/", "http://127.0.0.1./",
+      "http://127.0.0.2/", "http://127.255.255.254:8080/", "http://0x7f.1/", "http://[::]/",
+      "http://[0::0]:80/", "http://[::ffff:127.0.0.1]/", "http://[::ffff:7f00:2]/",
+      "http://[::ffff:0.0.0.0]/", "http://localhost./", "http://app.localhost/",
+      "http://A.B.LOCALHOST./x", "http://foo.localhost:3000/",
       // other schemes
       "mailto:someone@example.com", "file:///etc/passwd", "javascript:alert(1)",
       "quorvane://localhost/index.html", "asset://localhost/x", "ftp://example.com/",

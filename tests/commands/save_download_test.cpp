@@ -228,35 +228,58 @@ TEST_F(SaveDownloadTest, AFailedWriteLeavesNoPartialFileBehind) {
   EXPECT_TRUE(listing().empty());
 }
 
-TEST_F(SaveDownloadTest, TheCommandUsesUserProfileBeforeHome) {
+class FixedFolderSetting : public shell::DownloadFolderSetting {
+ public:
+  explicit FixedFolderSetting(std::optional<fs::path> folder) : folder_(std::move(folder)) {}
+  std::optional<fs::path> folder() override { return folder_; }
+
+ private:
+  std::optional<fs::path> folder_;
+};
+
+// Where the command saves: the folder the desktop's settings name, else Downloads under
+// USERPROFILE, else under HOME.
+TEST_F(SaveDownloadTest, TheCommandSavesIntoTheUsersDownloadFolder) {
   const fs::path profile = root_ / "profile";
   const fs::path home = root_ / "home";
-  {
-    ScopedEnv p("USERPROFILE", profile.string());
-    ScopedEnv h("HOME", home.string());
-    auto answer = save_download("x.txt", base64::encode("1"));
-    ASSERT_TRUE(answer.has_value());
-    EXPECT_EQ(*answer, Json((profile / "Downloads" / "x.txt").string()));
-  }
-  {
-    ScopedEnv p("USERPROFILE", std::nullopt);
-    ScopedEnv h("HOME", home.string());
-    auto answer = save_download("x.txt", base64::encode("2"));
-    ASSERT_TRUE(answer.has_value());
-    EXPECT_EQ(*answer, Json((home / "Downloads" / "x.txt").string()));
-  }
-  {
-    ScopedEnv p("USERPROFILE", std::nullopt);
-    ScopedEnv h("HOME", std::nullopt);
-    auto answer = save_download("x.txt", base64::encode("3"));
-    ASSERT_FALSE(answer.has_value());
-    EXPECT_EQ(answer.error(), "The download could not be completed.");
-  }
-  {
-    ScopedEnv h("HOME", home.string());
-    auto answer = save_download("x.txt", "not base64");
-    ASSERT_FALSE(answer.has_value());
-    EXPECT_EQ(answer.error(), "The download could not be completed.");
+  const fs::path chosen = root_ / "chosen" / "Telechargements";
+  struct Case {
+    std::string what;
+    std::optional<fs::path> setting;  // nullopt: no setting backend at all
+    std::optional<fs::path> set_folder;
+    std::optional<std::string> userprofile;
+    std::optional<std::string> home;
+    std::string body_base64;
+    std::optional<fs::path> saved;  // nullopt: the command fails
+  };
+  const std::vector<Case> cases = {
+      {"set folder", fs::path(), chosen, std::nullopt, home.string(), base64::encode("1"),
+       chosen / "x.txt"},
+      {"set folder, no home", fs::path(), chosen, std::nullopt, std::nullopt, base64::encode("2"),
+       chosen / "x-1.txt"},
+      {"none set: USERPROFILE first", fs::path(), std::nullopt, profile.string(), home.string(),
+       base64::encode("3"), profile / "Downloads" / "x.txt"},
+      {"none set: HOME", fs::path(), std::nullopt, std::nullopt, home.string(), base64::encode("4"),
+       home / "Downloads" / "x.txt"},
+      {"no setting backend", std::nullopt, std::nullopt, std::nullopt, home.string(),
+       base64::encode("5"), home / "Downloads" / "x-1.txt"},
+      {"none set, no home", fs::path(), std::nullopt, std::nullopt, std::nullopt,
+       base64::encode("6"), std::nullopt},
+      {"bad body", fs::path(), chosen, std::nullopt, home.string(), "not base64", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    ScopedEnv p("USERPROFILE", c.userprofile);
+    ScopedEnv h("HOME", c.home);
+    FixedFolderSetting setting(c.set_folder);
+    auto answer = save_download(c.setting ? &setting : nullptr, "x.txt", c.body_base64);
+    if (c.saved) {
+      ASSERT_TRUE(answer.has_value()) << c.what;
+      EXPECT_EQ(*answer, Json(c.saved->string())) << c.what;
+      EXPECT_TRUE(fs::is_regular_file(*c.saved)) << c.what;
+    } else {
+      ASSERT_FALSE(answer.has_value()) << c.what;
+      EXPECT_EQ(answer.error(), "The download could not be completed.") << c.what;
+    }
   }
 }
 

@@ -2,7 +2,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <thread>
@@ -68,15 +73,10 @@ class BridgeTest : public testing::Test {
     for (auto& worker : workers_) worker.join();
   }
 
-  // Sends `message` as the injected script would, with the caller key added to an object.
+  // Sends `message` as the injected script would, behind the caller key.
   std::string call(std::string_view message, std::string_view uri = kPage,
                    std::string_view label = "main") {
-    Json parsed = Json::parse(message, nullptr, false);
-    if (parsed.is_object()) {
-      parsed["key"] = kKey;
-      return call_as_is(parsed.dump(), uri, label);
-    }
-    return call_as_is(message, uri, label);
+    return call_as_is(std::string(kKey) + std::string(message), uri, label);
   }
   std::string call_as_is(std::string_view message, std::string_view uri = kPage,
                          std::string_view label = "main") {
@@ -132,17 +132,57 @@ TEST_F(BridgeTest, OtherDocumentsAndUnreadableMessagesRunNothing) {
 }
 
 TEST_F(BridgeTest, CallsWithoutTheCallerKeyRunNothing) {
-  for (const char* message : {
-           R"({"cmd":"desktop_config"})",
-           R"({"cmd":"desktop_config","key":"not-the-key"})",
-           R"({"cmd":"desktop_config","key":7})",
-           R"({"cmd":"plugin:app|name","key":""})",
+  std::string one_off(kKey);
+  one_off.back() = 'e';
+  const std::string call_text = R"({"cmd":"desktop_config"})";
+  for (const std::string& message : {
+           call_text,
+           std::string(R"({"cmd":"desktop_config","key":")") + std::string(kKey) + R"("})",
+           std::string(kKey.substr(1)) + call_text,
+           one_off + call_text,
+           std::string(kKey.substr(0, 10)),
+           std::string(),
+           "not-the-key" + call_text,
        }) {
     const Json answer = Json::parse(call_as_is(message));
     EXPECT_EQ(answer["err"], "Commands are answered only for the application's own page.")
         << message;
   }
   EXPECT_TRUE(calls_.empty());
+}
+
+// A message that nests deeper than any call the page makes is refused before a value is built
+// from it; a depth as deep as the bound still arrives.
+TEST_F(BridgeTest, DeeplyNestedMessagesAreRefusedUnread) {
+  const auto nested = [](std::size_t depth, char open, char close) {
+    return std::string(depth, open) + std::string(depth, close);
+  };
+  const auto arrays = [&](std::size_t depth) { return nested(depth, '[', ']'); };
+  std::string objects;
+  for (int i = 0; i < 100000; ++i) objects += R"({"a":)";
+  objects += "1" + std::string(100000, '}');
+  struct Case {
+    std::string args;
+    bool refused;
+  };
+  const std::size_t room = static_cast<std::size_t>(kMaxMessageDepth) - 2;  // call and args
+  const std::vector<Case> cases = {
+      {R"({"request":)" + arrays(room) + "}", false},
+      {R"({"request":)" + arrays(room + 1) + "}", true},
+      {R"({"request":)" + arrays(100000) + "}", true},
+      {objects, true},
+      {R"({"request":[)" + arrays(100000), true},  // unbalanced as well
+  };
+  for (const auto& c : cases) {
+    calls_.clear();
+    const std::string answer = call(R"({"cmd":"no_such_command","args":)" + c.args + "}");
+    if (c.refused) {
+      EXPECT_EQ(answer, R"({"err":"The command message could not be read."})");
+      EXPECT_TRUE(calls_.empty());
+    } else {
+      EXPECT_EQ(calls_, std::vector<std::string>{"no_such_command"});
+    }
+  }
 }
 
 TEST(BridgeCallerKey, IsFreshEachRunAndReachesOnlyTheScript) {
@@ -152,14 +192,20 @@ TEST(BridgeCallerKey, IsFreshEachRunAndReachesOnlyTheScript) {
   const std::string script = bridge_script(first);
   EXPECT_NE(script.find('"' + first + '"'), std::string::npos);
   EXPECT_EQ(script.find("__QUORVANE_CALLER_KEY__"), std::string::npos);
+  // Held once, outside every function the page can reach (and so read the source text of).
+  const auto held = script.find(first);
+  EXPECT_EQ(script.find(first, held + 1), std::string::npos);
+  const auto invoke = script.find("const invoke");
+  ASSERT_NE(invoke, std::string::npos);
+  EXPECT_LT(held, invoke);
 }
 
 TEST_F(BridgeTest, AsynchronousAndDroppedAnswersArriveExactlyOnce) {
   Answers answers;
-  bridge_.handle(
-      kPage, "main",
-      Json{{"cmd", "api_request"}, {"args", {{"request", {{"a", {1, 2}}}}}}, {"key", kKey}}.dump(),
-      answers.sink());
+  bridge_.handle(kPage, "main",
+                 std::string(kKey) +
+                     Json{{"cmd", "api_request"}, {"args", {{"request", {{"a", {1, 2}}}}}}}.dump(),
+                 answers.sink());
   for (auto& worker : workers_) worker.join();
   workers_.clear();
   ASSERT_EQ(answers.texts.size(), 1u);
@@ -267,6 +313,50 @@ TEST_F(BridgeTest, PathHelpers) {
   EXPECT_THAT(call(R"({"cmd":"plugin:path|extname","args":{"path":"/a/b"}})"),
               StartsWith(R"({"err")"));
   EXPECT_THAT(call(R"({"cmd":"plugin:path|join","args":{"paths":"x"}})"), StartsWith(R"({"err")"));
+}
+
+// A process whose surroundings went bad answers the page with an error instead of ending.
+TEST_F(BridgeTest, PathQueriesAnswerAnErrorWhenTheirFolderIsGone) {
+  namespace fs = std::filesystem;
+  std::string dir_template = (fs::temp_directory_path() / "quorvane-bridge-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(dir_template.data()), nullptr);
+  const fs::path dir = dir_template;
+  std::ofstream(dir / "file") << "x";
+  const char* old_tmpdir = std::getenv("TMPDIR");
+  const std::string saved_tmpdir = old_tmpdir ? old_tmpdir : "";
+  const fs::path old_cwd = fs::current_path();
+
+  struct Case {
+    std::string what;
+    std::function<void()> spoil;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"TMPDIR names a file", [&] { ::setenv("TMPDIR", (dir / "file").c_str(), 1); },
+       R"({"cmd":"plugin:path|resolve_directory","args":{"directory":"temp"}})"},
+      {"TMPDIR names nothing", [&] { ::setenv("TMPDIR", (dir / "missing").c_str(), 1); },
+       R"({"cmd":"plugin:path|resolve_directory","args":{"directory":"temp","path":"x"}})"},
+      {"working folder deleted",
+       [&] {
+         fs::create_directory(dir / "cwd");
+         fs::current_path(dir / "cwd");
+         fs::remove(dir / "cwd");
+       },
+       R"({"cmd":"plugin:path|resolve","args":{"paths":["a"]}})"},
+  };
+  for (const auto& c : cases) {
+    c.spoil();
+    std::string answer;
+    EXPECT_NO_THROW(answer = call(c.message)) << c.what;
+    if (old_tmpdir) {
+      ::setenv("TMPDIR", saved_tmpdir.c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+    fs::current_path(old_cwd);
+    EXPECT_THAT(answer, StartsWith(R"({"err":)")) << c.what;
+  }
+  fs::remove_all(dir);
 }
 
 // Object answers are written member by member; every answer must read exactly as the plain JSON

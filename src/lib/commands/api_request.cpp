@@ -6,6 +6,7 @@
 
 #include "core/base64.h"
 #include "core/text.h"
+#include "url/url.h"
 
 namespace quorvane::commands {
 namespace {
@@ -150,9 +151,22 @@ std::expected<ApiRequest, std::string> read_api_request(const Json& value) {
                          std::string(value.type_name()));
 }
 
-bool is_under_api_base(std::string_view api_base, std::string_view url) {
-  return url == api_base ||
-         (url.starts_with(api_base) && url.size() > api_base.size() && url[api_base.size()] == '/');
+std::optional<std::string> url_under_api_base(std::string_view api_base, std::string_view url) {
+  const auto base = url::parse(api_base);
+  auto target = url::parse(url);
+  if (!base || !target || base->opaque_path || target->opaque_path) return std::nullopt;
+  if (target->scheme != base->scheme || target->host != base->host || target->port != base->port ||
+      target->username != base->username || target->password != base->password) {
+    return std::nullopt;
+  }
+  const std::string base_path = base->pathname();
+  const std::string path = target->pathname();
+  const bool is_base_itself = path == base_path && !target->query && !target->fragment;
+  const bool is_under_base =
+      path.starts_with(base_path.ends_with('/') ? base_path : base_path + "/");
+  if (!is_base_itself && !is_under_base) return std::nullopt;
+  target->fragment.reset();
+  return target->href();
 }
 
 std::optional<std::string> workspace_id_from_header(std::string_view value) {
@@ -166,21 +180,20 @@ std::optional<std::string> workspace_id_from_header(std::string_view value) {
 
 std::expected<ApiResponse, ApiRequestError> perform_api_request(
     std::string api_base, ApiRequest request, const http::ClientSettings& settings) {
-  if (!is_under_api_base(api_base, request.url)) {
-    return std::unexpected(ApiRequestError::OutsideApiBase);
-  }
+  auto target = url_under_api_base(api_base, request.url);
+  if (!target) return std::unexpected(ApiRequestError::OutsideApiBase);
   std::ranges::transform(request.method, request.method.begin(), ascii_upper);
   if (std::ranges::find(kMethods, request.method) == kMethods.end()) {
     return std::unexpected(ApiRequestError::NotSent);
   }
   // The client takes the URL as a C string: text after a NUL would silently go missing.
-  if (request.url.find('\0') != std::string::npos) {
+  if (target->find('\0') != std::string::npos) {
     return std::unexpected(ApiRequestError::NotSent);
   }
 
   http::Request outgoing;
   outgoing.method = std::move(request.method);
-  outgoing.url = std::move(request.url);
+  outgoing.url = std::move(*target);
   for (auto& [name, value] : request.headers) {
     if (!is_forwarded_header(name)) continue;
     if (!is_carriable_header_value(value)) return std::unexpected(ApiRequestError::NotSent);

@@ -51,8 +51,13 @@ enum class ApiRequestError {
 // invalid-arguments message.
 [[nodiscard]] std::expected<ApiRequest, std::string> read_api_request(const Json& value);
 
-// True when `url` is the base itself or lies under base + "/", compared as plain text.
-[[nodiscard]] bool is_under_api_base(std::string_view api_base, std::string_view url);
+// The text to send when `url` is the base itself or lies under the base's path, or nullopt.
+// Both are parsed: scheme, host and port must be the base's, and the path, with its dot segments
+// (plain or percent-encoded) resolved, must be the base's path or lie under it. The answer is
+// the parsed URL's serialisation less any fragment, so the server is asked for exactly the
+// address that was checked.
+[[nodiscard]] std::optional<std::string> url_under_api_base(std::string_view api_base,
+                                                            std::string_view url);
 
 // The workspace header value in lower case when it has the 8-4-4-4-12 hexadecimal form.
 [[nodiscard]] std::optional<std::string> workspace_id_from_header(std::string_view value);

@@ -93,8 +93,9 @@ CommandAnswer run_synchronous(shell::AppState& state, std::string_view name, con
   if (name == "save_download") {
     auto filename = read.text("filename");
     if (!filename) return std::unexpected(std::move(filename.error()));
-    return with_argument(read.text("bodyBase64"),
-                         [&](std::string body) { return save_download(*filename, body); });
+    return with_argument(read.text("bodyBase64"), [&](std::string body) {
+      return save_download(state.download_folder.get(), *filename, body);
+    });
   }
   if (name == "open_external") {
     return with_argument(read.text("url"), [&](std::string url) {

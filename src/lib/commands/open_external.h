@@ -1,6 +1,7 @@
 #pragma once
-// open_external: ordinary web addresses only (http or https, no credentials, not this computer),
-// handed to the default browser in their normalised form.
+// open_external: ordinary web addresses only (http or https, no credentials, not this computer:
+// no loopback or unspecified address in any spelling, no localhost name), handed to the default
+// browser in their normalised form.
 #include <optional>
 #include <string>
 #include <string_view>

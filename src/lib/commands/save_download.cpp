@@ -137,10 +137,20 @@ std::string path_to_text(const std::filesystem::path& path) {
   return to_well_formed_utf8(path.native());
 }
 
-CommandAnswer save_download(std::string_view filename, std::string_view body_base64) {
+std::optional<std::filesystem::path> download_folder(shell::DownloadFolderSetting* setting) {
+  if (setting != nullptr) {
+    if (auto folder = setting->folder()) return folder;
+  }
   const auto home = download_home_folder();
-  if (!home) return std::unexpected(std::string(kDownloadFailed));
-  auto saved = save_download_into(*home / "Downloads", filename, body_base64);
+  if (!home) return std::nullopt;
+  return *home / "Downloads";
+}
+
+CommandAnswer save_download(shell::DownloadFolderSetting* setting, std::string_view filename,
+                            std::string_view body_base64) {
+  const auto folder = download_folder(setting);
+  if (!folder) return std::unexpected(std::string(kDownloadFailed));
+  auto saved = save_download_into(*folder, filename, body_base64);
   if (!saved) return std::unexpected(std::string(kDownloadFailed));
   return Json(path_to_text(*saved));
 }

@@ -1,6 +1,7 @@
 #pragma once
-// save_download: a Base64 body written into the Downloads folder under the user's home folder,
-// under a cleaned name that is not yet taken. An existing file is never replaced.
+// save_download: a Base64 body written into the user's download folder (as the desktop's folder
+// settings name it, else Downloads under the home folder), under a cleaned name that is not yet
+// taken. An existing file is never replaced.
 #include <cstddef>
 #include <expected>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "commands/command_answer.h"
+#include "shell/download_folder.h"
 
 namespace quorvane::commands {
 
@@ -42,7 +44,13 @@ enum class DownloadError { BadBody, NoHome, FolderNotCreated, AllNamesTaken, Wri
 // The display text of a path (invalid UTF-8 replaced, so the answer is always valid JSON text).
 [[nodiscard]] std::string path_to_text(const std::filesystem::path& path);
 
-// The command body: home folder from the environment, then `save_download_into`.
-[[nodiscard]] CommandAnswer save_download(std::string_view filename, std::string_view body_base64);
+// The folder downloads go to: the one `setting` names, else Downloads under
+// `download_home_folder`; nullopt when neither is known. `setting` may be null.
+[[nodiscard]] std::optional<std::filesystem::path> download_folder(
+    shell::DownloadFolderSetting* setting);
+
+// The command body: `download_folder`, then `save_download_into`.
+[[nodiscard]] CommandAnswer save_download(shell::DownloadFolderSetting* setting,
+                                          std::string_view filename, std::string_view body_base64);
 
 }  // namespace quorvane::commands

@@ -9,6 +9,7 @@
 
 #include "http/client.h"
 #include "shell/browser_launcher.h"
+#include "shell/download_folder.h"
 #include "signin/access_token_cache.h"
 #include "signin/credential_store.h"
 
@@ -44,6 +45,7 @@ struct AppState {
   // Platform services, injected so that tests can stand in for them.
   std::shared_ptr<signin::CredentialStore> credential_store;
   std::shared_ptr<BrowserLauncher> browser_launcher;
+  std::shared_ptr<DownloadFolderSetting> download_folder;  // may be null: ~/Downloads then
 };
 
 }  // namespace quorvane::shell

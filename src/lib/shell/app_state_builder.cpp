@@ -25,6 +25,7 @@ std::unique_ptr<AppState> build_app_state(DesktopConfig config,
   state->automatic_sign_in.store(automatic_sign_in);
   state->credential_store = std::move(services.credential_store);
   state->browser_launcher = std::move(services.browser_launcher);
+  state->download_folder = std::move(services.download_folder);
   return state;
 }
 

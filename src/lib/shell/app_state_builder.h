@@ -13,6 +13,7 @@ namespace quorvane::shell {
 struct PlatformServices {
   std::shared_ptr<signin::CredentialStore> credential_store;
   std::shared_ptr<BrowserLauncher> browser_launcher;
+  std::shared_ptr<DownloadFolderSetting> download_folder;
 };
 
 // The shared client for the token and revocation requests.

@@ -26,16 +26,19 @@ constexpr std::string_view kScript = R"js((() => {
   const handlers = new Map();
   let nextHandler = 1;
 
+  // Lives in this closure only: it is never part of a value that page code can reach (a toJSON
+  // hook, a getter, a prototype) nor of the source text of a function the page can see.
+  const callerKey = "__QUORVANE_CALLER_KEY__";
+
   const invoke = (cmd, args) => {
-    let message;
+    let call;
     try {
-      message = apply(stringify, JSON, [
-        { cmd: toText(cmd), args: args === undefined ? {} : args, key: "__QUORVANE_CALLER_KEY__" },
-      ]);
+      call = apply(stringify, JSON, [{ cmd: toText(cmd), args: args === undefined ? {} : args }]);
     } catch (error) {
       return Promise.reject(toText(error && error.message ? error.message : error));
     }
-    return apply(post, handler, [message]).then(
+    if (typeof call !== "string") return Promise.reject("The command message could not be read.");
+    return apply(post, handler, [callerKey + call]).then(
       (text) => {
         const answer = apply(parse, JSON, [text]);
         if (apply(hasOwn, answer, ["ok"])) return answer.ok;
@@ -82,6 +85,27 @@ bool keys_match(std::string_view received, std::string_view expected) {
     difference |= static_cast<unsigned char>(received[i] ^ expected[i]);
   }
   return difference == 0;
+}
+
+// The call as JSON, or a discarded value when it is not JSON or nests deeper than
+// kMaxMessageDepth. The depth is checked while parsing: a deeper value is never built, so
+// nothing later (a copy, the JSON writer, the destructor) walks an unbounded recursion.
+Json parse_call(std::string_view text) {
+  bool too_deep = false;
+  Json call = Json::parse(
+      text,
+      [&too_deep](int depth, Json::parse_event_t event, Json&) {
+        const bool opens =
+            event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+        if (opens && depth >= kMaxMessageDepth) {
+          too_deep = true;
+          return false;
+        }
+        return !too_deep;
+      },
+      false);
+  if (too_deep) return Json(Json::value_t::discarded);
+  return call;
 }
 
 std::string dump_text(const Json& value) {
@@ -194,20 +218,20 @@ void Bridge::handle(std::string_view document_uri, std::string_view window_label
     refuse("Commands are answered only for the application's own page.");
     return;
   }
-  Json call = Json::parse(message, nullptr, false);
+  if (caller_key_.empty() || message.size() < caller_key_.size() ||
+      !keys_match(message.substr(0, caller_key_.size()), caller_key_)) {
+    refuse("Commands are answered only for the application's own page.");
+    return;
+  }
+  Json call = parse_call(message.substr(caller_key_.size()));
   if (call.is_discarded() || !call.is_object() || !call.contains("cmd") ||
       !call["cmd"].is_string()) {
     refuse("The command message could not be read.");
     return;
   }
-  const auto key = call.find("key");
-  if (caller_key_.empty() || key == call.end() || !key->is_string() ||
-      !keys_match(key->get_ref<const std::string&>(), caller_key_)) {
-    refuse("Commands are answered only for the application's own page.");
-    return;
-  }
   const std::string name = call["cmd"].get<std::string>();
-  const Json args = call.contains("args") ? call["args"] : Json::object();
+  Json args = Json::object();
+  if (const auto it = call.find("args"); it != call.end()) args = std::move(*it);
 
   if (is_framework_command(name)) {
     framework_.invoke(

@@ -1,13 +1,12 @@
 #pragma once
 // The command bridge between the page and the shell.
 //
-// The page posts one JSON text per call, {"cmd": <name>, "args": <object>, "key": <caller key>},
-// to the script message handler kBridgeHandlerName and receives one JSON text back: {"ok":
-// <answer>} or
-// {"err": "<sentence>"}. The injected script (bridge_script) turns that into a resolved or a
-// rejected promise; answers travel as text so the page reads them exactly as they were written.
-// Names "plugin:<group>|<command>" are the framework's own commands (framework_commands.h);
-// every other name goes to the application's command handler.
+// The page posts one text per call to the script message handler kBridgeHandlerName: the caller
+// key followed directly by the JSON text {"cmd": <name>, "args": <object>}. It receives one JSON
+// text back: {"ok": <answer>} or {"err": "<sentence>"}. The injected script (bridge_script) turns
+// that into a resolved or a rejected promise; answers travel as text so the page reads them exactly
+// as they were written. Names "plugin:<group>|<command>" are the framework's own commands
+// (framework_commands.h); every other name goes to the application's command handler.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -19,6 +18,10 @@
 namespace quorvane::window {
 
 inline constexpr std::string_view kBridgeHandlerName = "quorvane";
+
+// How deep a call may nest, its own object included. The deepest call the page makes (an API
+// request's header pair) is five levels down; a deeper message is refused unread.
+inline constexpr int kMaxMessageDepth = 16;
 
 // Delivers one answer text to the page. The bridge calls it exactly once per call, possibly
 // from another thread; the backend takes the answer back to its own loop.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <optional>
+#include <system_error>
 
 #include "window/engine.h"
 #include "window/generated_context.h"
@@ -357,7 +358,11 @@ CommandAnswer FrameworkCommands::run_path(std::string_view command, const Json& 
     if (!directory) return arg_error(command, "directory", "a directory name is required");
     std::optional<fs::path> base;
     if (*directory == "home") base = env_or("HOME", ".");
-    if (*directory == "temp") base = fs::temp_directory_path();
+    if (*directory == "temp") {
+      std::error_code ec;
+      base = fs::temp_directory_path(ec);
+      if (ec) return std::unexpected(std::string("the temporary folder could not be found"));
+    }
     if (*directory == "appData" || *directory == "appLocalData") base = data_folder_;
     if (!base) return std::unexpected("unknown directory: " + *directory);
     const auto sub = string_arg(args, "path");
@@ -368,7 +373,9 @@ CommandAnswer FrameworkCommands::run_path(std::string_view command, const Json& 
     if (paths == args.end() || !paths->is_array()) {
       return arg_error(command, "paths", "an array of strings is required");
     }
-    fs::path resolved = fs::current_path();
+    std::error_code ec;
+    fs::path resolved = fs::current_path(ec);
+    if (ec) return std::unexpected(std::string("the working folder could not be found"));
     for (const auto& part : *paths) {
       if (!part.is_string()) return arg_error(command, "paths", "an array of strings is required");
       resolved /= part.get<std::string>();

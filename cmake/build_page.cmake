@@ -1,0 +1,18 @@
+# Run by the page build step (cmake -P): ROOT, NPM, PAGE_DIR and STAMP are given.
+set(installed "${ROOT}/node_modules/.package-lock.json")
+if(NOT EXISTS "${installed}" OR "${ROOT}/package-lock.json" IS_NEWER_THAN "${installed}")
+  message(STATUS "Installing the page's npm dependencies (npm ci)")
+  execute_process(COMMAND "${NPM}" ci --no-audit --no-fund
+    WORKING_DIRECTORY "${ROOT}" RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "npm ci failed (${result})")
+  endif()
+endif()
+execute_process(COMMAND "${NPM}" run build -w web WORKING_DIRECTORY "${ROOT}" RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the page build failed (${result})")
+endif()
+if(NOT EXISTS "${PAGE_DIR}/index.html")
+  message(FATAL_ERROR "the page build wrote no ${PAGE_DIR}/index.html")
+endif()
+file(TOUCH "${STAMP}")
