@@ -35,7 +35,7 @@ export async function start(): Promise<Root> {
   if (!element) throw new Error("Missing #root");
   const root = createRoot(element);
   try {
-    const config = desktopConfigSchema.parse(await invoke("desktop_config"));
+    const config = desktopConfigSchema().parse(await invoke("desktop_config"));
     installLinkHandler();
     installPageBridge();
     if (config.apiBaseUrl) {

@@ -3,7 +3,7 @@ import { sameOrigin } from "./routes";
 
 export type LinkClass = { kind: "ignore" } | { kind: "app"; path: string } | { kind: "external"; url: string };
 
-const LOOPBACK_HOSTS = new Set(["127.0.0.1", "localhost", "0.0.0.0", "::1", "[::1]"]);
+const LOOPBACK_HOSTS: readonly string[] = ["127.0.0.1", "localhost", "0.0.0.0", "::1", "[::1]"];
 
 /** Decides where a link leads: into the page, out to the browser, or left to the web view. */
 export function classifyLink(href: string, documentHref: string): LinkClass {
@@ -21,7 +21,7 @@ export function classifyLink(href: string, documentHref: string): LinkClass {
     return { kind: "app", path: url.pathname + url.search };
   }
   const web = url.protocol === "http:" || url.protocol === "https:";
-  if (web && url.hostname !== "" && !LOOPBACK_HOSTS.has(url.hostname.toLowerCase())) {
+  if (web && url.hostname !== "" && !LOOPBACK_HOSTS.includes(url.hostname.toLowerCase())) {
     return { kind: "external", url: url.href };
   }
   return { kind: "ignore" };

@@ -5,3 +5,12 @@ import * as z from "zod/mini";
 z.config({ jitless: true });
 
 export { z };
+
+/**
+ * A schema built on its first use. Building one runs code for every member, so a module that
+ * only declares schemas costs nothing at start-up until a call reads an answer with them.
+ */
+export function lazySchema<T>(build: () => T): () => T {
+  let schema: T | undefined;
+  return () => (schema ??= build());
+}

@@ -1,31 +1,35 @@
 import { apiFetch } from "../../../lib/api";
-import { z } from "../../../lib/schema";
+import { lazySchema, z } from "../../../lib/schema";
 import { isUuid } from "../../../lib/uuid";
 
-const uuid = z.string().check(z.refine(isUuid, "Expected a UUID"));
+const uuid = () => z.string().check(z.refine(isUuid, "Expected a UUID"));
 
-export const notificationItemSchema = z.object({
-  id: uuid,
-  kind: z.enum(["change", "intelligence"]),
-  changeId: uuid,
-  companyName: z.string(),
-  canonicalUrl: z.string(),
-  title: z.string(),
-  summary: z.string(),
-  occurredAt: z.string(),
-  unread: z.boolean(),
-});
+export const notificationItemSchema = lazySchema(() =>
+  z.object({
+    id: uuid(),
+    kind: z.enum(["change", "intelligence"]),
+    changeId: uuid(),
+    companyName: z.string(),
+    canonicalUrl: z.string(),
+    title: z.string(),
+    summary: z.string(),
+    occurredAt: z.string(),
+    unread: z.boolean(),
+  }),
+);
 
-export const notificationPageSchema = z.object({
-  notifications: z.array(notificationItemSchema),
-  unreadCount: z.int().check(z.minimum(0)),
-  limit: z.int().check(z.minimum(1)),
-  offset: z.int().check(z.minimum(0)),
-  hasMore: z.boolean(),
-});
+export const notificationPageSchema = lazySchema(() =>
+  z.object({
+    notifications: z.array(notificationItemSchema()),
+    unreadCount: z.int().check(z.minimum(0)),
+    limit: z.int().check(z.minimum(1)),
+    offset: z.int().check(z.minimum(0)),
+    hasMore: z.boolean(),
+  }),
+);
 
-export type NotificationItem = z.infer<typeof notificationItemSchema>;
-export type NotificationPage = z.infer<typeof notificationPageSchema>;
+export type NotificationItem = z.infer<ReturnType<typeof notificationItemSchema>>;
+export type NotificationPage = z.infer<ReturnType<typeof notificationPageSchema>>;
 
 export const NOTIFICATION_PAGE_SIZE = 20;
 
@@ -46,7 +50,7 @@ export async function loadNotifications(offset: number, signal: AbortSignal): Pr
   } catch {
     throw new NotificationLoadError();
   }
-  const parsed = notificationPageSchema.safeParse(body);
+  const parsed = notificationPageSchema().safeParse(body);
   if (!parsed.success) throw new NotificationLoadError();
   return parsed.data;
 }
