@@ -13,8 +13,10 @@
 # of load from elsewhere cannot land on one side only. Prints medians with the spread (min-max);
 # nothing here passes or fails.
 #   bash bench/startup/run.sh [path-to-quorvane-desktop] [rounds]
-# APP_ENV / BARE_ENV: extra variables for one side, e.g. APP_ENV=WEBKIT_FORCE_COMPOSITING_MODE=1
-# measures the app on WebKit's compositing path, the one it keeps when a GPU is present.
+# APP_ENV / BARE_ENV: extra variables for one side, e.g. BARE_ENV=WEBKIT_DISABLE_COMPOSITING_MODE=1
+# measures the bare window without WebKit's compositing path.
+# APP_GPU_PATH=1: the app is shown a GPU render node (bench/startup/render_node_shim.c), so that it
+# keeps WebKit's default drawing policy, the path it takes on a machine with a GPU.
 # SHOTS_DIR: when set, a picture of the screen at each memory reading goes there (to check what
 # was measured).
 set -uo pipefail
@@ -47,6 +49,13 @@ cc -O2 -o "$work/bare-window" bench/startup/bare_window.c \
   $(pkg-config --cflags --libs gtk+-3.0 webkit2gtk-4.1) || exit 1
 cc -O2 -o "$work/window-probe" bench/startup/window_probe.c $(pkg-config --cflags --libs x11 xtst) ||
   exit 1
+app_extra=${APP_ENV:-}
+if [ -n "${APP_GPU_PATH:-}" ]; then
+  cc -O2 -shared -fPIC -o "$work/render-node-shim.so" bench/startup/render_node_shim.c -ldl || exit 1
+  mkdir -p "$work/dri" && : >"$work/dri/renderD128"
+  app_extra="$app_extra LD_PRELOAD=$work/render-node-shim.so QUORVANE_BENCH_DEVICE_FOLDER=$work/dri"
+  app_extra="$app_extra QUORVANE_BENCH_SHIM_TARGET=$(basename "$app")"
+fi
 
 setsid Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 groups+=($!)
@@ -109,7 +118,7 @@ field() { awk -v k="$1" '$1==k{print $2; exit}' "$2"; }
 # $launched for the caller to measure and stop.
 launch() {
   local name=$1 home=$2 log=$work/log binary extra
-  if [ "$name" = app ]; then binary=$app extra=${APP_ENV:-}; else binary=$work/bare-window extra=${BARE_ENV:-}; fi
+  if [ "$name" = app ]; then binary=$app extra=$app_extra; else binary=$work/bare-window extra=${BARE_ENV:-}; fi
   : >"$log"
   local start
   start=$(date +%s%6N)
@@ -203,6 +212,8 @@ row() {  # label column divisor
 
 printf 'start-up: %s rounds (app and bare alternating), median (min-max); memory %ss after the picture settled\n' "$rounds" "$settle"
 [ -n "${APP_ENV:-}" ] && printf 'app run with: %s\n' "$APP_ENV"
+[ -n "${APP_GPU_PATH:-}" ] && printf 'app shown a GPU render node: WebKit draws with its default policy\n'
+
 [ -n "${BARE_ENV:-}" ] && printf 'bare window run with: %s\n' "$BARE_ENV"
 printf '%-40s %22s %22s %7s\n' "" "bare window" "quorvane" "ratio"
 row "exec to first command, 1st launch (ms)" 1 1
