@@ -16,23 +16,23 @@
 static char folder[4096];
 
 __attribute__((constructor)) static void take_folder(void) {
-  const char *target = getenv("QUORVANE_BENCH_SHIM_TARGET");
+  const char* target = getenv("QUORVANE_BENCH_SHIM_TARGET");
   if (!target || strcmp(target, program_invocation_short_name) != 0) return;
-  const char *given = getenv("QUORVANE_BENCH_DEVICE_FOLDER");
+  const char* given = getenv("QUORVANE_BENCH_DEVICE_FOLDER");
   if (given && strlen(given) < sizeof folder) strcpy(folder, given);
   unsetenv("QUORVANE_BENCH_DEVICE_FOLDER");
   unsetenv("QUORVANE_BENCH_SHIM_TARGET");
   unsetenv("LD_PRELOAD");
 }
 
-static const char *redirect(const char *path) {
+static const char* redirect(const char* path) {
   return folder[0] && path && strcmp(path, "/dev/dri") == 0 ? folder : path;
 }
 
 /* The C++ library lists a folder with openat + fdopendir. */
-int openat(int dir, const char *path, int flags, ...) {
-  static int (*real)(int, const char *, int, ...) = NULL;
-  if (!real) real = (int (*)(int, const char *, int, ...))dlsym(RTLD_NEXT, "openat");
+int openat(int dir, const char* path, int flags, ...) {
+  static int (*real)(int, const char*, int, ...) = NULL;
+  if (!real) real = (int (*)(int, const char*, int, ...))dlsym(RTLD_NEXT, "openat");
   mode_t mode = 0;
   if (flags & (O_CREAT | O_TMPFILE)) {
     va_list args;
@@ -43,8 +43,8 @@ int openat(int dir, const char *path, int flags, ...) {
   return real(dir, redirect(path), flags, mode);
 }
 
-DIR *opendir(const char *path) {
-  static DIR *(*real)(const char *) = NULL;
-  if (!real) real = (DIR * (*)(const char *)) dlsym(RTLD_NEXT, "opendir");
+DIR* opendir(const char* path) {
+  static DIR* (*real)(const char*) = NULL;
+  if (!real) real = (DIR * (*)(const char*)) dlsym(RTLD_NEXT, "opendir");
   return real(redirect(path));
 }

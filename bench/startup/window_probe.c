@@ -42,31 +42,31 @@ static void sleep_us(long us) {
   nanosleep(&t, NULL);
 }
 
-static int ignore_errors(Display *display, XErrorEvent *event) {
+static int ignore_errors(Display* display, XErrorEvent* event) {
   (void)display;
   (void)event;
   return 0;
 }
 
-static long window_pid(Display *display, Window window) {
+static long window_pid(Display* display, Window window) {
   static Atom pid_atom = None;
   if (pid_atom == None) pid_atom = XInternAtom(display, "_NET_WM_PID", False);
   Atom type;
   int format;
   unsigned long count, after;
-  unsigned char *data = NULL;
+  unsigned char* data = NULL;
   long pid = -1;
-  if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
-                         &after, &data) == Success &&
+  if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format,
+                         &count, &after, &data) == Success &&
       data && count == 1 && format == 32) {
-    pid = (long)*(unsigned long *)data;
+    pid = (long)*(unsigned long*)data;
   }
   if (data) XFree(data);
   return pid;
 }
 
 /* The mapped top-level window of the process, or None. */
-static Window find_window(Display *display, long pid) {
+static Window find_window(Display* display, long pid) {
   Window root_return, parent, *children = NULL;
   unsigned int count = 0;
   Window found = None;
@@ -75,14 +75,15 @@ static Window find_window(Display *display, long pid) {
   for (unsigned int i = 0; i < count && found == None; i++) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, children[i], &attributes)) continue;
-    if (attributes.map_state != IsViewable || attributes.width < 64 || attributes.height < 64) continue;
+    if (attributes.map_state != IsViewable || attributes.width < 64 || attributes.height < 64)
+      continue;
     if (window_pid(display, children[i]) == pid) found = children[i];
   }
   if (children) XFree(children);
   return found;
 }
 
-static Window wait_for_window(Display *display, long pid, long long deadline) {
+static Window wait_for_window(Display* display, long pid, long long deadline) {
   while (now_us() < deadline) {
     Window window = find_window(display, pid);
     if (window != None) return window;
@@ -99,22 +100,22 @@ struct Reading {
 };
 
 /* Reads the window's pixels; with keep, also hands them back (malloc'd, 32-bit per pixel). */
-static struct Reading read_window(Display *display, Window window, const uint32_t *baseline,
-                                  long baseline_pixels, uint32_t **keep) {
+static struct Reading read_window(Display* display, Window window, const uint32_t* baseline,
+                                  long baseline_pixels, uint32_t** keep) {
   struct Reading reading = {0, 0, 0, 0};
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display, window, &attributes)) return reading;
-  XImage *image =
+  XImage* image =
       XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
   if (!image) return reading;
   const long pixels = (long)image->width * image->height;
   if (baseline && baseline_pixels != pixels) baseline = NULL;
-  uint32_t *copy = keep ? malloc(sizeof(uint32_t) * pixels) : NULL;
+  uint32_t* copy = keep ? malloc(sizeof(uint32_t) * pixels) : NULL;
   const uint32_t first = XGetPixel(image, 0, 0) & 0xffffff;
   uint64_t hash = 1469598103934665603ULL;
   long differing = 0, index = 0;
   for (int y = 0; y < image->height; y++) {
-    const uint32_t *row = (const uint32_t *)(image->data + (long)y * image->bytes_per_line);
+    const uint32_t* row = (const uint32_t*)(image->data + (long)y * image->bytes_per_line);
     for (int x = 0; x < image->width; x++, index++) {
       const uint32_t pixel = row[x] & 0xffffff;
       hash = (hash ^ pixel) * 1099511628211ULL;
@@ -134,8 +135,8 @@ static struct Reading read_window(Display *display, Window window, const uint32_
 /* From the first reading that satisfies the start rule, waits until the picture holds still.
  * Without a baseline the start is the first reading with content; with one, the first reading
  * in which most of the window has changed (another screen, not a focus ring or a busy label). */
-static void watch(Display *display, Window window, long long origin, long long deadline,
-                  const uint32_t *baseline, long baseline_pixels, const char *start_name) {
+static void watch(Display* display, Window window, long long origin, long long deadline,
+                  const uint32_t* baseline, long baseline_pixels, const char* start_name) {
   long long started = 0, last_change = 0;
   uint64_t last_hash = 0;
   while (now_us() < deadline) {
@@ -170,7 +171,7 @@ static void watch(Display *display, Window window, long long origin, long long d
   }
 }
 
-static void press(Display *display, KeySym symbol) {
+static void press(Display* display, KeySym symbol) {
   const KeyCode code = XKeysymToKeycode(display, symbol);
   XTestFakeKeyEvent(display, code, True, 0);
   XTestFakeKeyEvent(display, code, False, 0);
@@ -178,13 +179,14 @@ static void press(Display *display, KeySym symbol) {
   sleep_us(60000);
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc < 3) {
-    fprintf(stderr, "usage: window_probe first-pixels <pid> <start-us> [timeout-ms]\n"
-                    "       window_probe keys <pid> [timeout-ms]\n");
+    fprintf(stderr,
+            "usage: window_probe first-pixels <pid> <start-us> [timeout-ms]\n"
+            "       window_probe keys <pid> [timeout-ms]\n");
     return 2;
   }
-  Display *display = XOpenDisplay(NULL);
+  Display* display = XOpenDisplay(NULL);
   if (!display) {
     fprintf(stderr, "window_probe: no display\n");
     return 2;
@@ -212,11 +214,12 @@ int main(int argc, char **argv) {
       sleep_us(100000);
       press(display, XK_Tab);
       sleep_us(300000);
-      uint32_t *before = NULL;
+      uint32_t* before = NULL;
       const struct Reading reading = read_window(display, window, NULL, 0, &before);
       const long long origin = now_us();
       press(display, XK_Return);
-      watch(display, window, origin, deadline, reading.ok ? before : NULL, reading.pixels, "changed");
+      watch(display, window, origin, deadline, reading.ok ? before : NULL, reading.pixels,
+            "changed");
       free(before);
     }
   } else {
