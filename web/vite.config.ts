@@ -1,4 +1,29 @@
-import { defineConfig } from "vite";
+import { defineConfig, type Plugin } from "vite";
+
+// The first view's code is a chunk of its own, imported by the start script once it has sent its
+// first command; listing it in the page lets the web view fetch it alongside the start script.
+function preloadFirstView(): Plugin {
+  return {
+    name: "preload-first-view",
+    apply: "build",
+    transformIndexHtml: {
+      order: "post",
+      handler(_html, context) {
+        const chunk = Object.values(context.bundle ?? {}).find(
+          (item) => item.type === "chunk" && item.facadeModuleId?.endsWith("/src/app/view.tsx"),
+        );
+        if (!chunk) return [];
+        return [
+          {
+            tag: "link",
+            attrs: { rel: "modulepreload", crossorigin: true, href: `/${chunk.fileName}` },
+            injectTo: "head",
+          },
+        ];
+      },
+    },
+  };
+}
 
 // Vite wraps every dynamic import in its preload helper, which would fetch the chunk's script
 // and style dependencies ahead of it. Here it has nothing to fetch: script preloading is off
@@ -16,7 +41,7 @@ const plainDynamicImports = {
 
 export default defineConfig({
   base: "/",
-  plugins: [plainDynamicImports],
+  plugins: [plainDynamicImports, preloadFirstView()],
   build: {
     outDir: "dist/desktop",
     emptyOutDir: true,

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "web_view_settings.h"
 #include "window/app_origin.h"
 #include "window/bridge.h"
 #include "window/framework_commands.h"
@@ -237,9 +238,12 @@ class GtkApp final : public window::App {
       return std::unexpected(std::string("the command bridge could not be registered"));
     }
 
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(
-        WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(), "user-content-manager", content,
-        "is-controlled-by-automation", automation_ ? TRUE : FALSE, nullptr));
+    WebKitSettings* view_settings = make_web_view_settings();
+    auto* view = WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
+                     "user-content-manager", content, "settings", view_settings,
+                     "is-controlled-by-automation", automation_ ? TRUE : FALSE, nullptr));
+    g_object_unref(view_settings);
     g_object_unref(content);
     if (!view) return std::unexpected(std::string("the web view could not be created"));
 

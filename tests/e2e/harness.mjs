@@ -200,8 +200,29 @@ export class Session {
     );
   }
 
+  // Without a GPU the app draws without WebKit's compositing, and then the driver takes its
+  // screenshot at the view's next paint, which an idle page never makes: keep a paint coming (an
+  // outline that stays fully transparent, toggled) until the screenshot is back.
   async screenshot(name) {
-    const png = await wd('GET', `${this.url}/screenshot`);
+    await this.execute(
+      `const root = document.documentElement;
+       let flip = false;
+       window.__quorvaneRepaint = setInterval(() => {
+         flip = !flip;
+         root.style.outline = flip ? '1px solid rgba(255, 255, 255, 0)' : '1px solid rgba(0, 0, 0, 0)';
+       }, 40);
+       setTimeout(() => clearInterval(window.__quorvaneRepaint), 20000);`,
+    );
+    let png;
+    try {
+      png = await wd('GET', `${this.url}/screenshot`);
+    } finally {
+      await this.execute(
+        `clearInterval(window.__quorvaneRepaint);
+         delete window.__quorvaneRepaint;
+         document.documentElement.style.removeProperty('outline');`,
+      ).catch(() => undefined);
+    }
     const file = join(artifactsDir(), `${name}.png`);
     writeFileSync(file, Buffer.from(png, 'base64'));
     return file;

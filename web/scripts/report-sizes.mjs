@@ -1,5 +1,6 @@
 // Prints the size of every built page file, raw and compressed, after `vite build`, and names
-// the start-up script (the one the page document loads) apart from the chunks loaded on demand.
+// the start-up scripts (the ones the page document loads or preloads) apart from the chunks
+// loaded on demand.
 import { readdirSync, readFileSync, statSync } from "node:fs";
 import { join, relative } from "node:path";
 import { brotliCompressSync, constants, gzipSync } from "node:zlib";
@@ -14,11 +15,13 @@ function walk(dir) {
   });
 }
 
-/** The module scripts that the page document itself loads. */
+/** The module scripts that the page document itself loads, or preloads because start-up needs them. */
 function startupScripts() {
   const html = readFileSync(join(root, "index.html"), "utf8");
   const names = new Set();
-  for (const match of html.matchAll(/<script\b[^>]*\bsrc="([^"]+)"[^>]*>/g)) {
+  const loaded = html.matchAll(/<script\b[^>]*\bsrc="([^"]+)"[^>]*>/g);
+  const preloaded = html.matchAll(/<link\b(?=[^>]*\brel="modulepreload")[^>]*\bhref="([^"]+)"[^>]*>/g);
+  for (const match of [...loaded, ...preloaded]) {
     const src = match[1];
     if (/^[a-z]+:\/\//i.test(src)) continue; // the analytics script is not ours
     names.add(src.replace(/^\.?\//, ""));
@@ -47,5 +50,6 @@ const sum = (list) => list.reduce((total, row) => total + row.raw, 0);
 const first = scripts.filter((row) => row.role === "start-up");
 for (const row of first) console.log(`start-up script ${row.name}: ${kb(row.raw).trim()} before compression`);
 if (first.length === 0) console.log("start-up script: none found in index.html");
+else console.log(`start-up scripts together: ${kb(sum(first)).trim()} before compression`);
 console.log(`${scripts.length - first.length} chunks loaded on demand: ${kb(sum(scripts) - sum(first)).trim()} before compression`);
 console.log(`script total ${kb(sum(scripts)).trim()} before compression (goal: under 450 KB)`);

@@ -70,7 +70,7 @@ afterAll(() => ctx.close());
 describe("the page's own schemas", () => {
   it('reads every page of notifications', async () => {
     for (const offset of [0, 20]) {
-      const parsed = notificationPageSchema.safeParse(await seed.get(`/v1/notifications?limit=20&offset=${offset}`));
+      const parsed = notificationPageSchema().safeParse(await seed.get(`/v1/notifications?limit=20&offset=${offset}`));
       expect(parsed.success, JSON.stringify(parsed.error?.issues)).toBe(true);
     }
   });
@@ -126,7 +126,7 @@ describe("the page's own schemas", () => {
   });
 
   it('reads the notification preferences as saved', async () => {
-    expect(notificationPreferencesSchema.parse(await seed.get('/v1/notification-preferences'))).toEqual({ changes: true, intelligence: false });
+    expect(notificationPreferencesSchema().parse(await seed.get('/v1/notification-preferences'))).toEqual({ changes: true, intelligence: false });
   });
 });
 

@@ -72,7 +72,7 @@ export function DesktopApp({ config }: { config: DesktopConfig }) {
   const onSignIn = () =>
     runBusy(async () => {
       try {
-        const answer = signInAnswerSchema.parse(await invoke("sign_in"));
+        const answer = signInAnswerSchema().parse(await invoke("sign_in"));
         if (answer.outcome === "credential_access_denied") {
           setCredentialAccessDenied(true);
           setMessage(answer.message ? answer.message : CREDENTIAL_STORE_MESSAGE);
@@ -111,7 +111,7 @@ export function DesktopApp({ config }: { config: DesktopConfig }) {
     runBusy(async () => {
       let revocation: string;
       try {
-        revocation = signOutAnswerSchema.parse(await invoke("sign_out")).revocation;
+        revocation = signOutAnswerSchema().parse(await invoke("sign_out")).revocation;
       } catch (error) {
         setRoute("/settings");
         setMessage(shellMessage(error, "Sign-out could not be completed."));

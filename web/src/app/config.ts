@@ -1,21 +1,25 @@
-import { z } from "../lib/schema";
+import { lazySchema, z } from "../lib/schema";
 
-export const desktopConfigSchema = z.object({
-  apiBaseUrl: z.nullable(z.string()),
-  oauthConfigured: z.boolean(),
-  signedIn: z.boolean(),
-  automaticSignIn: z.boolean(),
-  backgroundRunning: z.boolean(),
-  platform: z.string(),
-  backgroundSupported: z.boolean(),
-  nativeNotificationsSupported: z.boolean(),
-});
+export const desktopConfigSchema = lazySchema(() =>
+  z.object({
+    apiBaseUrl: z.nullable(z.string()),
+    oauthConfigured: z.boolean(),
+    signedIn: z.boolean(),
+    automaticSignIn: z.boolean(),
+    backgroundRunning: z.boolean(),
+    platform: z.string(),
+    backgroundSupported: z.boolean(),
+    nativeNotificationsSupported: z.boolean(),
+  }),
+);
 
-export type DesktopConfig = z.infer<typeof desktopConfigSchema>;
+export type DesktopConfig = z.infer<ReturnType<typeof desktopConfigSchema>>;
 
-export const signInAnswerSchema = z.object({
-  outcome: z.string(),
-  message: z.optional(z.nullable(z.string())),
-});
+export const signInAnswerSchema = lazySchema(() =>
+  z.object({
+    outcome: z.string(),
+    message: z.optional(z.nullable(z.string())),
+  }),
+);
 
-export const signOutAnswerSchema = z.object({ revocation: z.string() });
+export const signOutAnswerSchema = lazySchema(() => z.object({ revocation: z.string() }));

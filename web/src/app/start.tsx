@@ -1,24 +1,9 @@
-import { createRoot, type Root } from "react-dom/client";
-import { ErrorBoundary } from "../components/ErrorBoundary";
-import { AuthPanel } from "../features/auth/components/SignInScreen";
-import { trackEvent } from "../lib/analytics";
-import { setAccessTokenSource, setApiBase, setApiTransport, type ApiAnswerRecord } from "../lib/api/client";
-import { faviconUrl, logoLightUrl } from "../lib/assets";
-import { installLinkHandler, installPageBridge } from "../lib/linkHandler";
+import type { Root } from "react-dom/client";
+import { faviconUrl } from "../lib/assets";
 import { invoke } from "../lib/shell";
-import { shellMessage } from "../lib/shellMessage";
-import { desktopConfigSchema } from "./config";
-import { DesktopApp } from "./DesktopApp";
 
-const START_FAILED = "Quorvane Desktop could not start.";
-
-export function StartFailure({ text }: { text: string }) {
-  return (
-    <AuthPanel logoUrl={logoLightUrl}>
-      <p>{text}</p>
-    </AuthPanel>
-  );
-}
+/** The shell's answer to desktop_config, or its rejection, kept until the view can show it. */
+export type ConfigAnswer = { ok: true; value: unknown } | { ok: false; error: unknown };
 
 function addFavicon(): void {
   const link = document.createElement("link");
@@ -33,31 +18,13 @@ export async function start(): Promise<Root> {
   addFavicon();
   const element = document.getElementById("root");
   if (!element) throw new Error("Missing #root");
-  const root = createRoot(element);
-  try {
-    const config = desktopConfigSchema.parse(await invoke("desktop_config"));
-    installLinkHandler();
-    installPageBridge();
-    if (config.apiBaseUrl) {
-      setApiBase(config.apiBaseUrl);
-      setApiTransport((request) => invoke<ApiAnswerRecord>("api_request", { request }));
-    }
-    setAccessTokenSource(() => invoke<string | null>("access_token"));
-    trackEvent("desktop_session_started", {
-      eventId: "desktop_session_started",
-      action: "start_session",
-      outcome: "started",
-      platform: "desktop",
-    });
-    // A fault while rendering never reaches the catch below; without the boundary
-    // the window would go empty, so it shows the same start panel.
-    root.render(
-      <ErrorBoundary fallback={() => <StartFailure text={START_FAILED} />}>
-        <DesktopApp config={config} />
-      </ErrorBoundary>,
-    );
-  } catch (error) {
-    root.render(<StartFailure text={shellMessage(error, START_FAILED)} />);
-  }
-  return root;
+  // The first command goes out before React and the screens are even evaluated: their code
+  // loads while the shell answers (which, with automatic sign-in, includes restoring it).
+  const view = import("./view");
+  const answer = invoke("desktop_config").then(
+    (value): ConfigAnswer => ({ ok: true, value }),
+    (error: unknown): ConfigAnswer => ({ ok: false, error }),
+  );
+  const { showFirstView } = await view;
+  return showFirstView(element, await answer);
 }

@@ -9,3 +9,12 @@ export { z };
 
 /** A text member that must be a UUID as the records validate it. */
 export const uuidText = z.string().check(z.refine(isUuid, "Expected a UUID"));
+
+/**
+ * A schema built on its first use. Building one runs code for every member, so a module that
+ * only declares schemas costs nothing at start-up until a call reads an answer with them.
+ */
+export function lazySchema<T>(build: () => T): () => T {
+  let schema: T | undefined;
+  return () => (schema ??= build());
+}

@@ -1,4 +1,4 @@
-const BODYLESS_STATUSES = new Set([101, 204, 205, 304]);
+const BODYLESS_STATUSES: readonly number[] = [101, 204, 205, 304];
 
 /**
  * What `apiFetch` answers: status, `ok`, the content type and a body that can be
@@ -17,7 +17,7 @@ export class ApiResponse {
     this.ok = status >= 200 && status <= 299;
     this.headers = new Headers();
     if (contentType !== "") this.headers.set("content-type", contentType);
-    this.body = BODYLESS_STATUSES.has(status) ? null : body;
+    this.body = BODYLESS_STATUSES.includes(status) ? null : body;
   }
 
   get bodyUsed(): boolean {

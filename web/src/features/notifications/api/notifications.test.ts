@@ -12,6 +12,6 @@ describe("notificationPageSchema", () => {
     ["a fractional offset", { offset: 1.5 }, false],
     ["a count given as text", { unreadCount: "3" }, false],
   ])("%s: accepted %s", (_name, change, accepted) => {
-    expect(notificationPageSchema.safeParse({ ...PAGE, ...change }).success).toBe(accepted);
+    expect(notificationPageSchema().safeParse({ ...PAGE, ...change }).success).toBe(accepted);
   });
 });

@@ -1,34 +1,38 @@
 import { callService } from "../../../lib/api/callService";
 import { apiFetch } from "../../../lib/api/client";
 import { servicePath } from "../../../lib/api/servicePath";
-import { uuidText as uuid, z } from "../../../lib/schema";
+import { lazySchema, uuidText as uuid, z } from "../../../lib/schema";
 
-export const notificationItemSchema = z.object({
-  id: uuid,
-  kind: z.enum(["change", "intelligence"]),
-  changeId: uuid,
-  companyName: z.string(),
-  canonicalUrl: z.string(),
-  title: z.string(),
-  summary: z.string(),
-  occurredAt: z.string(),
-  unread: z.boolean(),
-});
+export const notificationItemSchema = lazySchema(() =>
+  z.object({
+    id: uuid,
+    kind: z.enum(["change", "intelligence"]),
+    changeId: uuid,
+    companyName: z.string(),
+    canonicalUrl: z.string(),
+    title: z.string(),
+    summary: z.string(),
+    occurredAt: z.string(),
+    unread: z.boolean(),
+  }),
+);
 
 // A whole number from `least` up. A refine rather than zod's range check: the bell is part of
 // start-up, and no other start-up record needs the range checks.
 const wholeFrom = (least: number) => z.int().check(z.refine((value: number) => value >= least));
 
-export const notificationPageSchema = z.object({
-  notifications: z.array(notificationItemSchema),
-  unreadCount: wholeFrom(0),
-  limit: wholeFrom(1),
-  offset: wholeFrom(0),
-  hasMore: z.boolean(),
-});
+export const notificationPageSchema = lazySchema(() =>
+  z.object({
+    notifications: z.array(notificationItemSchema()),
+    unreadCount: wholeFrom(0),
+    limit: wholeFrom(1),
+    offset: wholeFrom(0),
+    hasMore: z.boolean(),
+  }),
+);
 
-export type NotificationItem = z.infer<typeof notificationItemSchema>;
-export type NotificationPage = z.infer<typeof notificationPageSchema>;
+export type NotificationItem = z.infer<ReturnType<typeof notificationItemSchema>>;
+export type NotificationPage = z.infer<ReturnType<typeof notificationPageSchema>>;
 
 export const NOTIFICATION_PAGE_SIZE = 20;
 
@@ -36,7 +40,7 @@ const LOAD_FAILED = "Notifications could not be loaded.";
 
 /** One page of the user's in-app notifications; any bad status or shape is a failed load. */
 export function loadNotifications(offset: number, signal: AbortSignal): Promise<NotificationPage> {
-  return callService(servicePath`/v1/notifications?limit=${NOTIFICATION_PAGE_SIZE}&offset=${offset}`, notificationPageSchema, {
+  return callService(servicePath`/v1/notifications?limit=${NOTIFICATION_PAGE_SIZE}&offset=${offset}`, notificationPageSchema(), {
     signal,
     fallback: LOAD_FAILED,
   });

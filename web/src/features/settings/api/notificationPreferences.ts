@@ -1,10 +1,12 @@
 import { apiFetch } from "../../../lib/api";
-import { z } from "../../../lib/schema";
+import { lazySchema, z } from "../../../lib/schema";
 
 // Only an exact `true` counts as on; anything else the service sends reads as off.
-export const notificationPreferencesSchema = z.pipe(
-  z.looseObject({ changes: z.optional(z.unknown()), intelligence: z.optional(z.unknown()) }),
-  z.transform((value) => ({ changes: value.changes === true, intelligence: value.intelligence === true })),
+export const notificationPreferencesSchema = lazySchema(() =>
+  z.pipe(
+    z.looseObject({ changes: z.optional(z.unknown()), intelligence: z.optional(z.unknown()) }),
+    z.transform((value) => ({ changes: value.changes === true, intelligence: value.intelligence === true })),
+  ),
 );
 
 export interface NotificationPreferences {
@@ -18,7 +20,7 @@ export const PREFERENCES_SAVE_FAILED = "Notification preferences could not be sa
 export async function loadNotificationPreferences(signal: AbortSignal): Promise<NotificationPreferences> {
   const response = await apiFetch("/v1/notification-preferences", { signal });
   if (!response.ok) throw new Error(PREFERENCES_LOAD_FAILED);
-  const parsed = notificationPreferencesSchema.safeParse(await response.json().catch(() => null));
+  const parsed = notificationPreferencesSchema().safeParse(await response.json().catch(() => null));
   if (!parsed.success) throw new Error(PREFERENCES_LOAD_FAILED);
   return parsed.data;
 }
