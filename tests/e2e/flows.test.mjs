@@ -225,11 +225,12 @@ describe('the page signed in and out', { skip: SKIP ?? false, timeout: 240_000 }
       'the Monitored Pages screen',
       'return [...document.querySelectorAll(".workspace h1")].some((h) => h.textContent.trim() === "Monitored Pages");',
     );
-    // The start-up script reaches the group's own chunk by a dynamic import.
+    // The start-up scripts reach the group's own chunk by a dynamic import.
     const imported = await world.app.executeAsync(
       "const done = arguments[0];" +
-        "fetch(document.querySelector('script[type=module]').src).then((r) => r.text())" +
-        ".then((text) => done(text.includes('./monitoring-')), (e) => done(String(e)));",
+        "const sources = [...document.querySelectorAll('script[type=module], link[rel=modulepreload]')].map((e) => e.src || e.href);" +
+        "Promise.all(sources.map((src) => fetch(src).then((r) => r.text())))" +
+        ".then((texts) => done(texts.some((text) => text.includes('./monitoring-'))), (e) => done(String(e)));",
     );
     assert.equal(imported, true);
     assert.deepEqual(await world.app.execute('return window.__violations;'), []);

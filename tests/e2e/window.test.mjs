@@ -32,17 +32,21 @@ describe('main window', { skip: skipWithoutDriver() }, () => {
 
   test('the page comes from the embedded files, with the bridge in place', async () => {
     assert.equal(await app.currentUrl(), PAGE_URL);
+    // The entry script and the modules the document preloads for it.
     const page = await app.executeAsync(`const done = arguments[0];
-      const script = document.querySelector('script[type=module]');
-      fetch(script.src).then(async (res) => done({
-        src: script.src, status: res.status, type: res.headers.get('content-type'),
-        size: (await res.text()).length, desktop: window.__QUORVANE_DESKTOP__,
-        root: !!document.getElementById('root'),
-      }), (e) => done({ error: String(e) }));`);
-    assert.match(page.src, /^quorvane:\/\/localhost\/assets\/index-[\w-]+\.js$/);
-    assert.equal(page.status, 200);
-    assert.equal(page.type, 'text/javascript');
-    assert.ok(page.size > 1000);
+      const sources = [...document.querySelectorAll('script[type=module], link[rel=modulepreload]')]
+        .map((element) => element.src || element.href);
+      Promise.all(sources.map((src) => fetch(src).then(async (res) => ({
+        src, status: res.status, type: res.headers.get('content-type'), size: (await res.text()).length }))))
+        .then((scripts) => done({ scripts, desktop: window.__QUORVANE_DESKTOP__,
+          root: !!document.getElementById('root') }), (e) => done({ error: String(e) }));`);
+    assert.ok(Array.isArray(page.scripts), JSON.stringify(page));
+    assert.match(page.scripts[0].src, /^quorvane:\/\/localhost\/assets\/index-[\w-]+\.js$/);
+    for (const script of page.scripts) {
+      assert.equal(script.status, 200, script.src);
+      assert.equal(script.type, 'text/javascript', script.src);
+    }
+    assert.ok(page.scripts.reduce((total, script) => total + script.size, 0) > 100_000);
     assert.equal(page.desktop, true);
     assert.equal(page.root, true);
     await app.screenshot('window-loaded');
