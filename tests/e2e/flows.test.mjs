@@ -257,3 +257,156 @@ describe('the page signed in and out', { skip: SKIP ?? false, timeout: 240_000 }
     assert.equal(await world.keyring.lookup(SAVED_SIGN_IN), null);
   });
 });
+
+describe('monitored pages, capture history, geographic capture and monitoring activity', { skip: SKIP ?? false, timeout: 300_000 }, () => {
+  let world;
+  before(async () => {
+    world = await startWorld();
+  });
+  after(async () => {
+    if (world) await stopWorld(world);
+  });
+
+  const run = (script, ...args) => world.app.execute(script, ...args);
+  async function waitFor(description, script, ...args) {
+    const end = Date.now() + 45000;
+    for (;;) {
+      if (await run(script, ...args)) return;
+      if (Date.now() > end) {
+        await world.app.screenshot(`monitoring-timeout`);
+        assert.fail(`timed out waiting for ${description}; page text: ${String(await run('return document.body.innerText;')).slice(0, 600)}`);
+      }
+      await new Promise((r) => setTimeout(r, 150));
+    }
+  }
+  const waitForText = (text) => waitFor(`"${text}"`, 'return document.body.innerText.includes(arguments[0]);', text);
+  // Presses the first enabled button, link or menu item inside scope whose text or name starts with name.
+  async function press(name, scope = 'body') {
+    const pressed = await run(
+      `const [name, scope] = arguments;
+       const root = document.querySelector(scope);
+       const hit = root && [...root.querySelectorAll('button, a, [role=menuitem]')].find((b) =>
+         !b.disabled && ((b.textContent || '').trim().startsWith(name) || (b.getAttribute('aria-label') || '').startsWith(name)));
+       if (!hit) return false;
+       hit.click();
+       return true;`,
+      name,
+      scope,
+    );
+    assert.ok(pressed, `no enabled control named ${name} in ${scope}`);
+  }
+  // Sets a form control the way typing or choosing does, so the page hears it.
+  const setValue = (selector, value) =>
+    run(
+      `const [selector, value] = arguments;
+       const el = document.querySelector(selector);
+       const proto = el instanceof HTMLSelectElement ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
+       Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, value);
+       el.dispatchEvent(new Event(el instanceof HTMLSelectElement ? 'change' : 'input', { bubbles: true }));`,
+      selector,
+      value,
+    );
+  const rowTitles = () => run('return [...document.querySelectorAll(".monitor-row .monitor-title strong")].map((e) => e.textContent);');
+  const selectByLabel = (label, value) =>
+    run(
+      `const [label, value] = arguments;
+       const l = [...document.querySelectorAll('label')].find((x) => x.textContent.trim() === label);
+       const el = document.getElementById(l.htmlFor);
+       Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(el, value);
+       el.dispatchEvent(new Event('change', { bubbles: true }));`,
+      label,
+      value,
+    );
+
+  test('Monitored Pages: search, lists, pause and resume through the confirmation', async () => {
+    await waitForText('Quorvane remembers.');
+    await press('Sign in');
+    await waitFor('the frame', 'return !!document.querySelector(".notification-button");');
+    await press('Monitored Pages', '.sidebar');
+    await waitFor('the rows', 'return document.querySelectorAll(".monitor-row").length > 0;');
+    await waitForText('8 active');
+    await setValue('input[type=search]', 'lumen');
+    await waitFor('the search', 'return [...document.querySelectorAll(".monitor-row")].every((r) => r.textContent.includes("Lumen"));');
+    assert.equal((await rowTitles()).length, 4);
+    await setValue('input[type=search]', '');
+    await press('Paused 2');
+    await waitFor('the paused list', 'return document.querySelectorAll(".monitor-row").length === 2;');
+    await press('Active 8');
+    await waitFor('the active list', 'return document.querySelectorAll(".monitor-row").length === 8;');
+
+    await setValue('input[type=search]', 'northwind-analytics.example/pricing');
+    await waitFor('one row', 'return document.querySelectorAll(".monitor-row").length === 1;');
+    await world.app.settle();
+    await world.app.screenshot('monitoring-pages');
+    await press('Actions for Pricing');
+    await press('Pause', '[role=menu]');
+    await press('Pause', '[role=dialog]');
+    await waitForText('Monitoring paused. History remains available.');
+    await waitForText('7 active');
+    await press('Paused 3');
+    await waitFor('the paused row', 'return document.querySelectorAll(".monitor-row").length === 1;');
+    await press('Actions for Pricing');
+    await press('Resume', '[role=menu]');
+    await press('Resume', '[role=dialog]');
+    await waitForText('Monitoring resumed.');
+    await waitForText('8 active');
+    const calls = (await world.service.requests()).filter((r) => r.method === 'POST' && r.path.includes('/monitors/'));
+    assert.deepEqual(calls.map((r) => r.path.split('/').pop()), ['pause', 'resume']);
+  });
+
+  test('Capture History lists the captures and saves one evidence file', async () => {
+    await press('Active 8');
+    await waitFor('the row', 'return document.querySelectorAll(".monitor-row").length === 1;');
+    await press('Pricing', '.monitor-row');
+    await waitFor('the captures', 'return document.querySelectorAll(".capture-row").length > 0;');
+    await world.app.settle();
+    await world.app.screenshot('monitoring-capture-history');
+    const pressed = await run(
+      `const row = [...document.querySelectorAll('.capture-row')].find((r) => r.textContent.includes('Standard') && r.querySelector('.evidence-actions button'));
+       const button = row && [...row.querySelectorAll('button')].find((b) => b.textContent === 'Rendered text');
+       if (button) button.click();
+       return !!button;`,
+    );
+    assert.ok(pressed, 'no standard capture with evidence');
+    const saved = join(world.home, 'Downloads', 'capture.txt');
+    const end = Date.now() + 20000;
+    while (!existsSync(saved)) {
+      assert.ok(Date.now() < end, 'capture.txt was not saved');
+      await new Promise((r) => setTimeout(r, 150));
+    }
+    assert.match(readFileSync(saved, 'utf8'), /Northwind/);
+    assert.equal(await run('return document.querySelector(".capture-history [role=alert]");'), null);
+    await press('Close Capture History');
+  });
+
+  test('the geographic panel queues a capture that completes by polling', async () => {
+    await press('Actions for Pricing');
+    await press('Geographic Capture', '[role=menu]');
+    await waitForText('Capture from selected country');
+    await waitFor('the countries', 'return !!document.querySelector(".geographic-panel select option");');
+    await selectByLabel('Capture from', 'DE');
+    await press('Capture from selected country', '.geographic-panel');
+    await waitForText('Capture from Germany queued.');
+    await waitFor(
+      'the capture to complete',
+      'return [...document.querySelectorAll(".geographic-results > li")].some((li) => li.textContent.startsWith("Germany · completed"));',
+    );
+    await world.app.settle();
+    await world.app.screenshot('monitoring-geographic');
+    await press('Close Geographic Capture');
+  });
+
+  test('Monitoring Activity pages through the attempts with a filter', async () => {
+    await press('Monitoring Activity', '.sidebar');
+    await waitFor('the attempts', 'return document.querySelectorAll(".attempt-row").length === 25;');
+    await world.service.clearRequests();
+    await selectByLabel('Trigger', 'scheduled');
+    await waitFor('the filtered attempts', 'return [...document.querySelectorAll(".attempt-summary")].every((s) => s.textContent.includes("Scheduled"));');
+    await press('Next');
+    await waitFor('the second page', 'return !document.querySelector(".pager button").disabled;');
+    const paths = (await world.service.requests()).filter((r) => r.path.startsWith('/v1/monitoring/attempts')).map((r) => r.path);
+    assert.ok(paths.includes('/v1/monitoring/attempts?trigger=scheduled&limit=25&offset=25'), paths.join('\n'));
+    await world.app.settle();
+    await world.app.screenshot('monitoring-activity');
+  });
+});

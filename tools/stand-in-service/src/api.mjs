@@ -2,6 +2,7 @@ import { HttpError, parseJsonBody, readBody, send, sendJson } from './http.mjs';
 import { randomUuid, UUID_PATTERN } from './ids.mjs';
 import { pageMockup } from './png.mjs';
 import { geographicState, queueGeographicCapture, saveGeographicSchedule, seedGeographic } from './geographic.mjs';
+import { bulkMonitors, createWorkQueue } from './monitoring.mjs';
 import { newSchedule, reportCsv, reportFromQuery, scheduleFromForm, seedSchedules } from './reports.mjs';
 import { buildSeed } from './seed.mjs';
 import { storedZip } from './zip.mjs';
@@ -63,11 +64,14 @@ function csvCell(value) {
   return /[",\n\r]/.test(safe) ? `"${safe.replaceAll('"', '""')}"` : safe;
 }
 
-export function createServiceApi({ nowMs, checkAccessToken }) {
+// monitorCount adds that many generated monitored pages to the seed workspace (scale runs).
+export function createServiceApi({ nowMs, checkAccessToken, monitorCount = 0 }) {
   const seed = () => {
     const built = buildSeed(nowMs());
+    for (const m of built.monitors) m.manualAttempts = [];
+    if (monitorCount > 0) built.monitors.push(...bulkMonitors(monitorCount, built, nowMs()));
     const withGeo = { ...built, geo: seedGeographic(built.monitors, nowMs()) };
-    return { ...withGeo, ...seedSchedules(withGeo, nowMs()) };
+    return { ...withGeo, ...seedSchedules(withGeo, nowMs()), work: createWorkQueue() };
   };
   let ws = seed();
 
@@ -172,7 +176,7 @@ export function createServiceApi({ nowMs, checkAccessToken }) {
 
   function attemptsOf(m) {
     const list = [];
-    const base = observation(m.baselineId);
+    const base = m.baselineId ? observation(m.baselineId) : null;
     const host = new URL(m.url).hostname;
     const attempt = (key, fields) =>
       list.push({
@@ -191,22 +195,25 @@ export function createServiceApi({ nowMs, checkAccessToken }) {
         ...fields,
       });
     const timed = (startMs, ms) => ({ startedAt: iso(startMs), finishedAt: iso(startMs + ms), durationMs: ms });
-    attempt(1, {
-      trigger: 'manual', action: 'baseline', outcome: 'baseline', observationId: base.id,
-      ...timed(Date.parse(base.capturedAt) - 4000, 4210),
-    });
+    if (base) {
+      attempt(1, {
+        trigger: 'manual', action: 'baseline', outcome: 'baseline', observationId: base.id,
+        ...timed(Date.parse(base.capturedAt) - 4000, 4210),
+      });
+    }
     for (const c of ws.changes.filter((x) => x.canonicalTargetId === m.id)) {
       attempt(list.length + 1, { outcome: 'retained', observationId: c.afterObservationId, changeId: c.id, ...timed(Date.parse(c.createdAt) - 5000, 5120) });
     }
-    const last = Date.parse(m.lastCheckedAt);
-    attempt(list.length + 1, { ...timed(last - 3000, 2950) });
-    attempt(list.length + 1, {
-      status: 'failed', outcome: null, errorCode: 'timeout',
-      errorMessage: 'The page did not answer within 30 seconds.', ...timed(last - 6 * 3600 * 1000, 30000),
-    });
-    if (m.status === 'queued' || m.busy) {
-      attempt(list.length + 1, { trigger: 'manual', status: 'processing', outcome: null, startedAt: iso(), finishedAt: null, durationMs: null });
+    if (m.lastCheckedAt && base) {
+      const last = Date.parse(m.lastCheckedAt);
+      attempt(list.length + 1, { ...timed(last - 3000, 2950) });
+      attempt(list.length + 1, {
+        status: 'failed', outcome: null, errorCode: 'timeout',
+        errorMessage: 'The page did not answer within 30 seconds.', ...timed(last - 6 * 3600 * 1000, 30000),
+      });
     }
+    // Checks requested through the service, as they run and after they finished.
+    for (const run of m.manualAttempts ?? []) attempt(list.length + 1, { trigger: 'manual', ...run });
     return list;
   }
 
@@ -391,20 +398,56 @@ export function createServiceApi({ nowMs, checkAccessToken }) {
     if (!ws.canManage) throw new HttpError(403, 'forbidden', 'Only workspace administrators can manage schedules.');
   }
 
+  // A first capture of a page: a plain observation with its evidence.
+  function captureObservation(m) {
+    const o = observation(m.latestId);
+    if (o) return o;
+    const id = randomUuid();
+    const title = `${company(m.companyId).name} ${m.classification}`;
+    const text = [title, company(m.companyId).name, 'Welcome to our website', 'Learn more'];
+    const created = {
+      id, capturedAt: iso(), retainedAt: iso(), requestedUrl: m.url, finalUrl: m.url, httpStatus: 200,
+      contentHash: id.replaceAll('-', '').repeat(2), textHash: id.replaceAll('-', '').split('').reverse().join('').repeat(2),
+    };
+    ws.observations.set(id, {
+      observation: created,
+      text: text.join('\n'),
+      html: `<!doctype html><html><head><title>${title}</title></head><body>${text.map((t) => `<p>${t}</p>`).join('')}</body></html>\n`,
+      screenshot: { accent: m.accent, headline: 0.5, lines: [0.5, 0.4], button: 0.28 },
+    });
+    return created;
+  }
+
   function queueCheck(m, action) {
     if (m.state !== 'active' || company(m.companyId).archivedAt !== null) return false;
     if (m.busy) return false;
     m.busy = true;
     m.status = 'queued';
     m.message = null;
-    // The check "runs" for a moment, then finds the page unchanged.
-    setTimeout(() => {
-      m.busy = false;
-      m.status = null;
-      m.lastCheckedAt = iso();
-      m.lastResult = 'unchanged';
-      if (action === 'baseline' && m.baselineId === null) m.baselineId = m.latestId;
-    }, 1500).unref();
+    const startedMs = nowMs();
+    const run = {
+      action: m.baselineId === null ? 'baseline' : action, status: 'processing', outcome: null,
+      startedAt: iso(startedMs), finishedAt: null, durationMs: null, observationId: null,
+    };
+    m.manualAttempts.push(run);
+    // The check runs through the next polls of the lists that show it, then finds the page unchanged.
+    ws.work.add(m.id, [
+      () => { m.status = 'processing'; },
+      () => {
+        const captured = captureObservation(m);
+        const finished = Math.max(nowMs(), startedMs + 1);
+        Object.assign(run, {
+          status: 'completed', outcome: run.action === 'baseline' ? 'baseline' : 'unchanged', observationId: captured.id,
+          finishedAt: iso(finished), durationMs: finished - startedMs,
+        });
+        m.busy = false;
+        m.status = null;
+        m.lastCheckedAt = iso();
+        m.lastResult = 'unchanged';
+        m.latestId = captured.id;
+        if (m.baselineId === null) m.baselineId = captured.id;
+      },
+    ]);
     return true;
   }
 
@@ -531,7 +574,7 @@ export function createServiceApi({ nowMs, checkAccessToken }) {
           m = {
             id: randomUuid(), companyId: id, host, url, classification: known.classification, state: 'active',
             accent: '#4a5d8a', createdHoursAgo: 0, baselineId: null, latestId: null, lastCheckedAt: null,
-            lastResult: null, status: null, message: null, busy: false,
+            lastResult: null, status: null, message: null, busy: false, manualAttempts: [],
           };
           ws.monitors.push(m);
         }
@@ -557,9 +600,13 @@ export function createServiceApi({ nowMs, checkAccessToken }) {
       exportChanges(res, pageUrlFilter(id, host, q), q);
     }],
     ['POST', /^\/v1\/companies\/([^/]+)\/monitors\/([^/]+)\/(pause|resume|archive|restore|correct-url|replace)$/, ([, id, monitorId, action], q, body) => {
-      requireCompany(id);
+      const owner = requireCompany(id);
       const m = ws.monitors.find((x) => x.id === monitorId && x.companyId === id);
       if (!m) throw notFound('The monitored page');
+      if (!ws.canManage) throw new HttpError(403, 'forbidden', 'Only workspace administrators can change monitored pages.');
+      if (action === 'resume' && owner.archivedAt !== null) {
+        throw new HttpError(409, 'conflict', 'Restore the company before resuming its pages.');
+      }
       const next = { pause: 'paused', resume: 'active', archive: 'archived', restore: 'paused' }[action];
       if (next) {
         m.state = next;
@@ -568,19 +615,25 @@ export function createServiceApi({ nowMs, checkAccessToken }) {
       const url = requireObject(body).url;
       if (typeof url !== 'string' || !/^https?:\/\/[^/\s]+/.test(url)) throw badRequest('Enter a valid page address.');
       if (action === 'correct-url') {
-        if (ws.changes.some((c) => c.canonicalTargetId === m.id)) {
+        if (m.baselineId !== null) {
           throw new HttpError(409, 'conflict', 'The URL can be corrected only before the page has retained observations.');
         }
         m.url = url;
         return [200, { page: monitoredPage(m) }];
       }
       m.state = 'archived';
-      const replacement = { ...m, id: randomUuid(), url, state: 'active', baselineId: null, latestId: null, lastCheckedAt: null, lastResult: null };
+      const replacement = {
+        ...m, id: randomUuid(), url, state: 'active', baselineId: null, latestId: null, lastCheckedAt: null, lastResult: null,
+        status: null, message: null, busy: false, manualAttempts: [],
+      };
       ws.monitors.push(replacement);
       return [200, { page: monitoredPage(replacement) }];
     }],
 
-    ['GET', /^\/v1\/monitoring\/actions$/, () => [200, { canManage: ws.canManage, pages: ws.monitors.map(monitoredPage) }]],
+    ['GET', /^\/v1\/monitoring\/actions$/, () => {
+      ws.work.poll();
+      return [200, { canManage: ws.canManage, pages: ws.monitors.map(monitoredPage) }];
+    }],
     ['POST', /^\/v1\/monitoring\/actions$/, (m, q, body) => {
       const b = requireObject(body);
       if (b.action !== 'baseline' && b.action !== 'check') throw badRequest('action must be baseline or check.');
@@ -605,6 +658,7 @@ export function createServiceApi({ nowMs, checkAccessToken }) {
       if (!id) throw badRequest('subscriptionId is required.');
       const monitor = ws.monitors.find((x) => x.id === id);
       if (!monitor) throw notFound('The monitored page');
+      ws.work.poll(monitor.id);
       let list = attemptsOf(monitor).map((a) => ({
         id: a.id, kind: 'standard', occurredAt: a.startedAt, status: a.status, country: null,
         message: a.errorMessage, url: a.url, trigger: a.trigger, action: a.action, outcome: a.outcome,
@@ -710,13 +764,14 @@ export function createServiceApi({ nowMs, checkAccessToken }) {
     ['GET', /^\/v1\/geographic-captures$/, (m, q) => {
       const monitor = ws.monitors.find((x) => x.id === q.get('monitorId'));
       if (!monitor) throw notFound('The monitored page');
+      ws.work.poll(monitor.id);
       return [200, geographicState(ws.geo, monitor.id, ws.canManage)];
     }],
     ['POST', /^\/v1\/geographic-captures$/, (m, q, body) => {
       const b = requireObject(body);
       const monitor = ws.monitors.find((x) => x.id === b.monitorId);
       if (!monitor) throw notFound('The monitored page');
-      return [202, queueGeographicCapture(ws.geo, monitor, b, nowMs())];
+      return [202, queueGeographicCapture(ws.geo, monitor, b, nowMs(), ws.work)];
     }],
     ['PUT', /^\/v1\/geographic-schedules$/, (m, q, body) => {
       const b = requireObject(body);

@@ -2,7 +2,7 @@ import { HttpError } from './http.mjs';
 import { randomUuid, stableUuid } from './ids.mjs';
 
 // Geographic captures: captures of a monitored page taken from another country, one-time or on a
-// schedule. A queued capture completes a moment later.
+// schedule. A queued capture completes after a few polls of the monitor's lists.
 
 export const COUNTRIES = [
   { code: 'DE', name: 'Germany' },
@@ -31,6 +31,16 @@ export function seedGeographic(monitors, nowMs) {
         nextRunAt: iso(nowMs + 5 * HOUR),
         lastEnqueuedAt: iso(nowMs - 7 * HOUR),
         lastCompletedAt: iso(nowMs - 7 * HOUR + 40000),
+      },
+      {
+        id: stableUuid('geo-schedule:northwind-pricing:GB'),
+        monitorId: pricing.id,
+        country: 'GB',
+        intervalMs: 5400000,
+        enabled: false,
+        nextRunAt: null,
+        lastEnqueuedAt: iso(nowMs - 30 * HOUR),
+        lastCompletedAt: iso(nowMs - 30 * HOUR + 50000),
       },
     ],
     jobs: [
@@ -89,7 +99,7 @@ function requireCountry(code) {
   return country;
 }
 
-export function queueGeographicCapture(geo, monitor, body, nowMs) {
+export function queueGeographicCapture(geo, monitor, body, nowMs, work) {
   const country = requireCountry(body?.country);
   if (monitor.state !== 'active') throw new HttpError(409, 'conflict', 'Geographic captures need an active monitor.');
   if (geo.jobs.some((j) => j.monitorId === monitor.id && j.country === country.code && ['queued', 'processing'].includes(j.status))) {
@@ -101,10 +111,15 @@ export function queueGeographicCapture(geo, monitor, body, nowMs) {
     createdAt: new Date(nowMs).toISOString(), accent: monitor.accent,
   };
   geo.jobs.push(job);
-  setTimeout(() => Object.assign(job, { status: 'processing' }), 800).unref();
-  setTimeout(() => Object.assign(job, {
-    status: 'completed', outcome: 'unchanged', capturedAt: new Date().toISOString(), observedCountry: country.code, evidenceAvailable: true,
-  }), 2500).unref();
+  // Processing on the next poll, completed on the third.
+  work.add(monitor.id, [
+    () => Object.assign(job, { status: 'processing' }),
+    () => {},
+    () => Object.assign(job, {
+      status: 'completed', outcome: 'unchanged', capturedAt: new Date().toISOString(), observedCountry: country.code,
+      evidenceAvailable: monitor.latestId !== null,
+    }),
+  ]);
   return { message: `Capture from ${country.name} queued.`, job: publicJob(job) };
 }
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env node
 // Starts the stand-in service on 127.0.0.1. The first line on standard output is
 // "listening http://127.0.0.1:<port>"; the process runs until it gets SIGINT or SIGTERM.
+// QUORVANE_STAND_IN_MONITORS=<n> adds n generated monitored pages to the seed workspace (for
+// scale runs of the Monitored Pages screen, e.g. 5000).
 import { parseArgs } from 'node:util';
 import { createStandInService } from './server.mjs';
 
@@ -25,7 +27,14 @@ if (!Number.isInteger(port) || port < 0 || port > 65535 || (lifetime !== undefin
   process.exit(2);
 }
 
-const service = createStandInService({ accessTokenLifetime: lifetime });
+const monitorText = process.env.QUORVANE_STAND_IN_MONITORS ?? '0';
+const monitorCount = /^\d{1,6}$/.test(monitorText) ? Number(monitorText) : NaN;
+if (!Number.isInteger(monitorCount)) {
+  console.error('QUORVANE_STAND_IN_MONITORS must be a whole number of pages.');
+  process.exit(2);
+}
+
+const service = createStandInService({ accessTokenLifetime: lifetime, monitorCount });
 const base = await service.listen(port);
 // One write, so a reader that sees the first line sees the second too.
 process.stdout.write(`listening ${base}\nclient id ${service.clientId}\n`);

@@ -17,10 +17,12 @@ import { createIdentityProvider, KNOWN_CLIENT_ID } from './oauth.mjs';
 
 const MAX_LOGGED_REQUESTS = 1000;
 
-export function createStandInService({ accessTokenLifetime, clock = () => Date.now() } = {}) {
+// monitorCount: generated monitored pages added to the seed workspace (scale runs); main.mjs
+// takes it from QUORVANE_STAND_IN_MONITORS.
+export function createStandInService({ accessTokenLifetime, clock = () => Date.now(), monitorCount = 0 } = {}) {
   const nowSeconds = () => Math.floor(clock() / 1000);
   const idp = createIdentityProvider({ now: nowSeconds, accessTokenLifetime });
-  const api = createServiceApi({ nowMs: clock, checkAccessToken: (t) => idp.checkAccessToken(t) });
+  const api = createServiceApi({ nowMs: clock, checkAccessToken: (t) => idp.checkAccessToken(t), monitorCount });
   const requests = [];
   let failures = [];
 

@@ -156,11 +156,10 @@ describe("DesktopApp", () => {
     expect(screen.getByText("This desktop is now using the organization you selected.")).toBeTruthy();
   });
 
-  it("navigates by section to a screen not built yet", async () => {
+  it("navigates by section to a screen loaded on demand", async () => {
     fakeInvoke({});
     await renderApp({ signedIn: true });
     await press("Monitored Pages");
-    expect(await screen.findByRole("heading", { name: "Monitored Pages" })).toBeTruthy();
-    expect(screen.getByText("This screen is not available yet.")).toBeTruthy();
+    expect(await screen.findByRole("heading", { name: "Monitored Pages" }, { timeout: 5000 })).toBeTruthy();
   });
 });

@@ -1,6 +1,13 @@
-import { Unavailable } from "../../components/Unavailable";
 import type { SectionProps } from "../../lib/sections";
+import { changePath } from "../../lib/routes";
+import { MonitoredPagesScreen } from "./components/MonitoredPagesScreen";
+import { MonitoringActivityScreen } from "./components/MonitoringActivityScreen";
 
-export default function Section({ route }: SectionProps) {
-  return <Unavailable title={route.section === "activity" ? "Monitoring Activity" : "Monitored Pages"} />;
+export default function Section({ route, navigate }: SectionProps) {
+  const openChange = (changeId: string) => navigate(changePath(encodeURIComponent(changeId)));
+  return route.section === "activity" ? (
+    <MonitoringActivityScreen onOpenChange={openChange} />
+  ) : (
+    <MonitoredPagesScreen onOpenChange={openChange} />
+  );
 }

@@ -29,6 +29,11 @@ export interface ApiFetchOptions {
   headers?: HeadersInit;
   body?: unknown;
   signal?: AbortSignal | null;
+  /**
+   * For a GET that must reflect everything done before it (the reload after a change): it never
+   * joins a shared request already on its way but starts a new one, which later GETs join.
+   */
+  fresh?: boolean;
 }
 
 export const NOT_CONFIGURED = "The API address is not configured.";
@@ -115,7 +120,7 @@ function sharedGet(address: string, options: ApiFetchOptions): Promise<ApiRespon
   const signal = options.signal ?? null;
   if (signal?.aborted) return Promise.reject(abortError());
 
-  let entry = sharedGets.get(address);
+  let entry = options.fresh ? undefined : sharedGets.get(address);
   if (!entry) {
     const controller = new AbortController();
     const promise = sendOne(address, options, controller.signal);

@@ -21,6 +21,8 @@ export interface ServiceCallOptions {
   errorText?: ErrorTextRule;
   /** Exactly this status counts as success; otherwise any 2xx does. */
   expectStatus?: number;
+  /** A GET that never joins one already in flight (see `ApiFetchOptions.fresh`). */
+  fresh?: boolean;
 }
 
 function failureText(body: unknown, options: ServiceCallOptions): string {
@@ -59,6 +61,7 @@ function asCallFailure(error: unknown, options: ServiceCallOptions): unknown {
 
 async function send(path: string, options: ServiceCallOptions): Promise<ApiResponse> {
   const request: ApiFetchOptions = { method: options.method ?? "GET", signal: options.signal ?? null };
+  if (options.fresh) request.fresh = true;
   const headers: Record<string, string> = { ...options.headers };
   if (options.body !== undefined) {
     request.body = JSON.stringify(options.body);

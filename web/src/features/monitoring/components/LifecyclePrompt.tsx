@@ -1,0 +1,45 @@
+import { useId, useState } from "react";
+import { ConfirmDialog } from "../../../components/ConfirmDialog";
+import { isUrlAction, lifecycleTexts, type LifecycleAction } from "../model/lifecycle";
+
+export interface LifecyclePromptProps {
+  action: LifecycleAction;
+  saving: boolean;
+  /** The trimmed replacement URL for the two URL actions; nothing for the others. */
+  onConfirm: (url?: string) => void;
+  onCancel: () => void;
+}
+
+/** The confirmation of one lifecycle action, with the replacement URL field where it needs one. */
+export function LifecyclePrompt({ action, saving, onConfirm, onCancel }: LifecyclePromptProps) {
+  const [url, setUrl] = useState("");
+  const fieldId = useId();
+  const texts = lifecycleTexts[action];
+  const needsUrl = isUrlAction(action);
+  return (
+    <div className="lifecycle-prompt">
+      {needsUrl && (
+        <div className="lifecycle-url">
+          <label htmlFor={fieldId}>Replacement URL</label>
+          <input
+            id={fieldId}
+            type="text"
+            autoComplete="off"
+            placeholder="https://www.example.com/pricing"
+            value={url}
+            onChange={(event) => setUrl(event.target.value)}
+          />
+        </div>
+      )}
+      <ConfirmDialog
+        title={texts.title}
+        message={texts.message}
+        confirmLabel={texts.confirmLabel}
+        pending={saving}
+        confirmDisabled={needsUrl && url.trim() === ""}
+        onConfirm={() => (needsUrl ? onConfirm(url.trim()) : onConfirm())}
+        onCancel={onCancel}
+      />
+    </div>
+  );
+}

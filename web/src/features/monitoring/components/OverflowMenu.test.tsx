@@ -1,0 +1,127 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
+import { LifecyclePrompt } from "./LifecyclePrompt";
+import { menuPosition } from "./menuPlacement";
+import { OverflowMenu, type MenuItem } from "./OverflowMenu";
+
+describe("menuPosition", () => {
+  const win = { width: 1000, height: 800 };
+  it.each([
+    ["under the button, right-aligned", { top: 100, bottom: 130, right: 600 }, { width: 220, height: 150 }, { left: 380, top: 134 }],
+    ["a width of 0 counts as 200", { top: 100, bottom: 130, right: 600 }, { width: 0, height: 150 }, { left: 400, top: 134 }],
+    ["kept 8 px from the right edge", { top: 100, bottom: 130, right: 1000 }, { width: 220, height: 150 }, { left: 772, top: 134 }],
+    ["never left of 8", { top: 100, bottom: 130, right: 50 }, { width: 220, height: 150 }, { left: 8, top: 134 }],
+    ["above the button near the bottom edge", { top: 700, bottom: 730, right: 600 }, { width: 220, height: 150 }, { left: 380, top: 546 }],
+    ["never above 8", { top: 100, bottom: 130, right: 600 }, { width: 220, height: 700 }, { left: 380, top: 8 }],
+  ])("%s", (_, button, panel, expected) => {
+    expect(menuPosition(button, panel, win)).toEqual(expected);
+  });
+});
+
+function items(run = vi.fn()): MenuItem[] {
+  return [
+    { id: "history", label: "Capture History", run: () => run("history") },
+    { id: "resume", label: "Resume", disabled: true, hint: "Company is archived", run: () => run("resume") },
+    { id: "archive", label: "Archive", run: () => run("archive") },
+    { id: "replace", label: "Replace Page", run: () => run("replace") },
+  ];
+}
+
+const menuButton = () => screen.getByRole("button", { name: "Actions for Pricing" });
+const focused = () => document.activeElement?.textContent;
+
+describe("OverflowMenu", () => {
+  it("renders nothing without items", () => {
+    const { container } = render(<OverflowMenu label="Actions for Pricing" items={[]} />);
+    expect(container.innerHTML).toBe("");
+  });
+
+  it("opens on a press, focuses the first enabled item and moves over enabled items only, wrapping", () => {
+    render(<OverflowMenu label="Actions for Pricing" items={items()} />);
+    fireEvent.click(menuButton());
+    expect(menuButton().getAttribute("aria-expanded")).toBe("true");
+    const menu = screen.getByRole("menu", { name: "Actions for Pricing" });
+    expect(focused()).toBe("Capture History");
+    const keys: [string, string][] = [
+      ["ArrowDown", "Archive"],
+      ["ArrowDown", "Replace Page"],
+      ["ArrowDown", "Capture History"],
+      ["ArrowUp", "Replace Page"],
+      ["Home", "Capture History"],
+      ["End", "Replace Page"],
+    ];
+    for (const [key, expected] of keys) {
+      fireEvent.keyDown(menu, { key });
+      expect(focused()).toBe(expected);
+    }
+    expect(screen.getByRole("menuitem", { name: "Resume" }).getAttribute("title")).toBe("Company is archived");
+  });
+
+  it("closes on Escape with the focus back on its button, and on a press outside", () => {
+    render(
+      <>
+        <OverflowMenu label="Actions for Pricing" items={items()} />
+        <p>outside</p>
+      </>,
+    );
+    fireEvent.keyDown(menuButton(), { key: "ArrowDown" });
+    expect(screen.queryByRole("menu")).not.toBeNull();
+    fireEvent.keyDown(document.body, { key: "Escape" });
+    expect(screen.queryByRole("menu")).toBeNull();
+    expect(document.activeElement).toBe(menuButton());
+    fireEvent.click(menuButton());
+    fireEvent.pointerDown(screen.getByText("outside"));
+    expect(screen.queryByRole("menu")).toBeNull();
+  });
+
+  it("runs a chosen item after closing; a disabled item does nothing", () => {
+    const run = vi.fn();
+    render(<OverflowMenu label="Actions for Pricing" items={items(run)} />);
+    fireEvent.click(menuButton());
+    fireEvent.click(screen.getByRole("menuitem", { name: "Resume" }));
+    expect(run).not.toHaveBeenCalled();
+    fireEvent.click(screen.getByRole("menuitem", { name: "Archive" }));
+    expect(run).toHaveBeenCalledWith("archive");
+    expect(screen.queryByRole("menu")).toBeNull();
+  });
+
+  it("opens above its button near the window's bottom edge", () => {
+    vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockReturnValue(150);
+    vi.spyOn(HTMLElement.prototype, "offsetWidth", "get").mockReturnValue(220);
+    const innerHeight = window.innerHeight;
+    render(<OverflowMenu label="Actions for Pricing" items={items()} />);
+    vi.spyOn(menuButton(), "getBoundingClientRect").mockReturnValue({
+      top: innerHeight - 40,
+      bottom: innerHeight - 10,
+      right: 600,
+    } as DOMRect);
+    act(() => fireEvent.click(menuButton()));
+    const panel = screen.getByRole("menu");
+    expect(panel.style.top).toBe(`${innerHeight - 40 - 150 - 4}px`);
+    expect(panel.style.left).toBe("380px");
+  });
+});
+
+describe("LifecyclePrompt", () => {
+  it("keeps Correct URL disabled while the field is blank and sends the trimmed URL", () => {
+    const onConfirm = vi.fn();
+    render(<LifecyclePrompt action="correct-url" saving={false} onConfirm={onConfirm} onCancel={() => {}} />);
+    const confirm = screen.getByRole("button", { name: "Correct URL" });
+    const field = screen.getByRole("textbox", { name: "Replacement URL" });
+    expect(confirm).toHaveProperty("disabled", true);
+    fireEvent.change(field, { target: { value: "   " } });
+    expect(confirm).toHaveProperty("disabled", true);
+    fireEvent.change(field, { target: { value: "  https://a.example/plans " } });
+    fireEvent.click(confirm);
+    expect(onConfirm).toHaveBeenCalledWith("https://a.example/plans");
+  });
+
+  it("asks for no URL when pausing", () => {
+    const onConfirm = vi.fn();
+    render(<LifecyclePrompt action="pause" saving={false} onConfirm={onConfirm} onCancel={() => {}} />);
+    expect(screen.queryByRole("textbox")).toBeNull();
+    expect(screen.getByRole("dialog", { name: "Pause monitoring" }).textContent).toContain("Monitoring stops.");
+    fireEvent.click(screen.getByRole("button", { name: "Pause" }));
+    expect(onConfirm).toHaveBeenCalledWith();
+  });
+});
