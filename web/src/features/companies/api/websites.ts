@@ -38,3 +38,26 @@ export const discoverySchema = z.object({
 });
 
 export type Discovery = z.infer<typeof discoverySchema>;
+
+const checkFacetSchema = z.enum(["text", "http_status", "final_url"]);
+
+export const checkResultSchema = z.union([
+  z.object({ result: z.literal("unchanged"), observationId: uuidText, checkedAt: z.string() }),
+  z.object({
+    result: z.literal("retained"),
+    observationId: uuidText,
+    changeId: uuidText,
+    capturedAt: z.string(),
+    httpStatus: z.int(),
+    facets: z.array(checkFacetSchema),
+  }),
+  z.object({ result: z.literal("discarded"), observationId: uuidText }),
+]);
+
+export type CheckResult = z.infer<typeof checkResultSchema>;
+
+export const capturedObservationSchema = z.object({
+  observation: z.object({ observationId: uuidText, capturedAt: z.string(), retainedAt: z.string(), httpStatus: z.int() }),
+});
+
+export type CapturedObservation = z.infer<typeof capturedObservationSchema>;
