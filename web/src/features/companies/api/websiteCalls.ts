@@ -42,10 +42,17 @@ export async function addWebsite(companyId: string, website: string): Promise<We
 
 const discoveryAnswerSchema = z.object({ discovery: z.nullable(discoverySchema) });
 
-export async function getDiscovery(companyId: string, host: string, signal?: AbortSignal | null): Promise<Discovery | null> {
+/** `fresh`: after an action, never join a read that was sent before it. */
+export async function getDiscovery(
+  companyId: string,
+  host: string,
+  signal?: AbortSignal | null,
+  fresh = false,
+): Promise<Discovery | null> {
   const answer = await callService(`${websitePath(companyId, host)}/discovery`, discoveryAnswerSchema, {
     signal: signal ?? null,
     fallback: DISCOVERY_LOAD_FAILED,
+    fresh,
   });
   return answer.discovery;
 }

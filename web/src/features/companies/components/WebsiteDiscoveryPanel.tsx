@@ -116,7 +116,7 @@ export function WebsiteDiscoveryPanel({ companyId, host, companyName, canManage,
   const reread = useCallback(async (): Promise<void> => {
     const signal = lifetime.current?.signal ?? null;
     try {
-      const discovery = await getDiscovery(companyId, host, signal);
+      const discovery = await getDiscovery(companyId, host, signal, true);
       if (!signal?.aborted) showDiscovery(discovery);
     } catch (failure) {
       if (signal?.aborted || isAbortError(failure)) return;

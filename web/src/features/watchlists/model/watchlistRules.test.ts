@@ -3,7 +3,7 @@ import type { Company } from "../../companies/api/records";
 import type { WatchlistEntry, WatchlistMember } from "../api/watchlists";
 import { addableCompanies, memberCountText, watchlistNameToSend, withMember, withoutMember, withWatchlistFirst } from "./watchlistRules";
 
-const ids = ["00000000-0000-4000-8000-000000000001", "00000000-0000-4000-8000-000000000002", "00000000-0000-4000-8000-000000000003"];
+const ids = ["00000000-0000-4000-8000-000000000001", "00000000-0000-4000-8000-000000000002", "00000000-0000-4000-8000-000000000003"] as const;
 const company = (id: string, name: string): Company => ({ id, name, archivedAt: null, createdAt: "", updatedAt: "" });
 const member = (companyId: string, name: string, addedAt = "t"): WatchlistMember => ({ companyId, name, addedAt });
 
