@@ -1,12 +1,12 @@
 import { callService, servicePath } from "../../../lib/api";
-import { z } from "../../../lib/schema";
-import { queueSummarySchema, type QueueSummary } from "../../monitoring/api/records";
+import type { QueueSummary } from "../../monitoring/api/records";
 import {
-  capturedObservationSchema,
-  checkResultSchema,
-  discoveredPageSchema,
-  discoverySchema,
-  websiteSchema,
+  addedWebsiteAnswerSchema,
+  baselineAnswerSchema,
+  checkAnswerSchema,
+  discoveryAnswerSchema,
+  selectionAnswerSchema,
+  websiteListAnswerSchema,
   type CapturedObservation,
   type CheckResult,
   type Discovery,
@@ -24,7 +24,7 @@ export const CHECK_FAILED = "This page could not be checked.";
 const websitePath = (companyId: string, host: string) => servicePath`/v1/companies/${companyId}/domains/${host}`;
 
 export async function listWebsites(companyId: string, signal?: AbortSignal | null): Promise<Website[]> {
-  const answer = await callService(servicePath`/v1/companies/${companyId}/domains`, z.object({ domains: z.array(websiteSchema) }), {
+  const answer = await callService(servicePath`/v1/companies/${companyId}/domains`, websiteListAnswerSchema, {
     signal: signal ?? null,
     fallback: WEBSITES_LOAD_FAILED,
   });
@@ -32,15 +32,13 @@ export async function listWebsites(companyId: string, signal?: AbortSignal | nul
 }
 
 export async function addWebsite(companyId: string, website: string): Promise<Website> {
-  const answer = await callService(servicePath`/v1/companies/${companyId}/domains`, z.object({ domain: websiteSchema }), {
+  const answer = await callService(servicePath`/v1/companies/${companyId}/domains`, addedWebsiteAnswerSchema, {
     method: "POST",
     body: { website: website.trim() },
     fallback: WEBSITE_ADD_FAILED,
   });
   return answer.domain;
 }
-
-const discoveryAnswerSchema = z.object({ discovery: z.nullable(discoverySchema) });
 
 /** `fresh`: after an action, never join a read that was sent before it. */
 export async function getDiscovery(
@@ -67,7 +65,7 @@ export async function runDiscovery(companyId: string, host: string): Promise<Dis
 
 /** Starts monitoring the pages; the answer is checked but the caller reads the discovery again. */
 export async function monitorSelectedPages(companyId: string, host: string, urls: readonly string[]): Promise<void> {
-  await callService(`${websitePath(companyId, host)}/discovery/selections`, z.object({ pages: z.array(discoveredPageSchema) }), {
+  await callService(`${websitePath(companyId, host)}/discovery/selections`, selectionAnswerSchema, {
     method: "POST",
     body: { pages: urls },
     fallback: SELECTION_FAILED,
@@ -75,10 +73,6 @@ export async function monitorSelectedPages(companyId: string, host: string, urls
 }
 
 export const isQueueSummary = (answer: object): answer is QueueSummary => "queued" in answer && "skipped" in answer;
-
-// A queue summary is recognised first: an answer with numeric counts is one, whatever else it holds.
-const baselineAnswerSchema = z.union([queueSummarySchema, capturedObservationSchema]);
-const checkAnswerSchema = z.union([queueSummarySchema, checkResultSchema]);
 
 export function queueBaseline(companyId: string, host: string, url: string): Promise<QueueSummary | CapturedObservation> {
   return callService(`${websitePath(companyId, host)}/baseline`, baselineAnswerSchema, {

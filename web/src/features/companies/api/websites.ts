@@ -1,4 +1,5 @@
 import { uuidText, z } from "../../../lib/schema";
+import { queueSummarySchema } from "../../monitoring/api/records";
 
 export const websiteSchema = z.object({
   host: z.string(),
@@ -61,3 +62,11 @@ export const capturedObservationSchema = z.object({
 });
 
 export type CapturedObservation = z.infer<typeof capturedObservationSchema>;
+
+export const websiteListAnswerSchema = z.object({ domains: z.array(websiteSchema) });
+export const addedWebsiteAnswerSchema = z.object({ domain: websiteSchema });
+export const discoveryAnswerSchema = z.object({ discovery: z.nullable(discoverySchema) });
+export const selectionAnswerSchema = z.object({ pages: z.array(discoveredPageSchema) });
+// A queue summary is recognised first: an answer with numeric counts is one, whatever else it holds.
+export const baselineAnswerSchema = z.union([queueSummarySchema, capturedObservationSchema]);
+export const checkAnswerSchema = z.union([queueSummarySchema, checkResultSchema]);

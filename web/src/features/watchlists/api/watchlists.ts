@@ -1,6 +1,17 @@
 import { ApiError, callService, callServiceVoid, servicePath, type ServiceCallOptions } from "../../../lib/api";
-import { uuidText, z } from "../../../lib/schema";
 import type { ZodMiniType } from "zod/mini";
+import {
+  memberAnswerSchema,
+  watchlistAnswerSchema,
+  watchlistDetailAnswerSchema,
+  watchlistListAnswerSchema,
+  type Watchlist,
+  type WatchlistDetail,
+  type WatchlistEntry,
+  type WatchlistMember,
+} from "./records";
+
+export type { Watchlist, WatchlistDetail, WatchlistEntry, WatchlistMember } from "./records";
 
 /** A failed watchlist call: the sentence to show and the HTTP status (0 without an answer). */
 export class WatchlistsRequestError extends Error {
@@ -12,34 +23,6 @@ export class WatchlistsRequestError extends Error {
     this.status = status;
   }
 }
-
-export const watchlistSchema = z.object({
-  id: uuidText,
-  name: z.string(),
-  description: z.nullable(z.string()),
-  createdAt: z.string(),
-  updatedAt: z.string(),
-});
-
-export const watchlistEntrySchema = z.extend(watchlistSchema, {
-  memberCount: z.int().check(z.minimum(0)),
-});
-
-export const watchlistMemberSchema = z.object({
-  companyId: uuidText,
-  name: z.string(),
-  addedAt: z.string(),
-});
-
-export const watchlistListAnswerSchema = z.object({ watchlists: z.array(watchlistEntrySchema) });
-export const watchlistAnswerSchema = z.object({ watchlist: watchlistSchema });
-export const watchlistDetailAnswerSchema = z.object({ watchlist: watchlistSchema, members: z.array(watchlistMemberSchema) });
-export const memberAnswerSchema = z.object({ member: watchlistMemberSchema });
-
-export type Watchlist = z.infer<typeof watchlistSchema>;
-export type WatchlistEntry = z.infer<typeof watchlistEntrySchema>;
-export type WatchlistMember = z.infer<typeof watchlistMemberSchema>;
-export type WatchlistDetail = z.infer<typeof watchlistDetailAnswerSchema>;
 
 export const WATCHLISTS_LOAD_FAILED = "Watchlists could not be loaded.";
 export const WATCHLIST_CREATE_FAILED = "The watchlist could not be created.";
