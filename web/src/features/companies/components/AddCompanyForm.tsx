@@ -1,4 +1,4 @@
-import { useId, useRef, useState, type FormEvent, type ReactNode } from "react";
+import { useRef, useState, type FormEvent, type ReactNode } from "react";
 import { failureMessage } from "../../../lib/api";
 import { addCompany, COMPANY_ADD_FAILED } from "../api/companies";
 import type { Company } from "../api/records";
@@ -20,7 +20,6 @@ export function AddCompanyForm({ onCreated, resetKey = "", children }: AddCompan
   const [adding, setAdding] = useState(false);
   // Counts resets: an answer for a form that was reset since it was sent changes nothing on it.
   const generation = useRef(0);
-  const fieldId = useId();
 
   if (heldKey !== resetKey) {
     setHeldKey(resetKey);
@@ -68,15 +67,16 @@ export function AddCompanyForm({ onCreated, resetKey = "", children }: AddCompan
   );
   const form = open ? (
     <form className="company-form" onSubmit={submit} noValidate>
-      <label htmlFor={fieldId}>Name</label>
-      <input
-        id={fieldId}
-        type="text"
-        maxLength={COMPANY_NAME_MAX}
-        autoComplete="off"
-        value={name}
-        onChange={(event) => setName(event.target.value)}
-      />
+      <label>
+        Name
+        <input
+          type="text"
+          maxLength={COMPANY_NAME_MAX}
+          autoComplete="off"
+          value={name}
+          onChange={(event) => setName(event.target.value)}
+        />
+      </label>
       <button type="submit" className="primary-button" disabled={adding}>
         {adding ? "Adding…" : "Add Company"}
       </button>

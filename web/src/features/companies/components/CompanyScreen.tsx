@@ -1,4 +1,4 @@
-import { useEffect, useId, useState, type FormEvent } from "react";
+import { useEffect, useState, type FormEvent } from "react";
 import { ConfirmDialog } from "../../../components/ConfirmDialog";
 import { ErrorState, LoadingState } from "../../../components/LoadStateView";
 import { failureMessage, isAbortError, SessionCache } from "../../../lib/api";
@@ -50,7 +50,6 @@ function CompanyView({ companyId, onCompanies, onOpenChange, onOpenCompanyChange
   const [confirm, setConfirm] = useState<CompanyAction | null>(null);
   const [pending, setPending] = useState(false);
   const [actionError, setActionError] = useState<string | null>(null);
-  const nameId = useId();
 
   useEffect(() => {
     const controller = new AbortController();
@@ -217,18 +216,19 @@ function CompanyView({ companyId, onCompanies, onOpenChange, onOpenCompanyChange
           )}
           {renaming !== null && (
             <form className="company-form" onSubmit={saveName} noValidate>
-              <label htmlFor={nameId}>Name</label>
-              <input
-                id={nameId}
-                type="text"
-                maxLength={COMPANY_NAME_MAX}
-                autoComplete="off"
-                value={renaming.name}
-                onChange={(event) => {
-                  const name = event.target.value;
-                  setRenaming((current) => current && { ...current, name });
-                }}
-              />
+              <label>
+                Name
+                <input
+                  type="text"
+                  maxLength={COMPANY_NAME_MAX}
+                  autoComplete="off"
+                  value={renaming.name}
+                  onChange={(event) => {
+                    const name = event.target.value;
+                    setRenaming((current) => current && { ...current, name });
+                  }}
+                />
+              </label>
               <button type="submit" className="primary-button" disabled={renaming.saving}>
                 {renaming.saving ? "Saving…" : "Save"}
               </button>

@@ -62,18 +62,19 @@ export function WebsitesSection(props: WebsitesSectionProps) {
       </header>
       {form !== null && (
         <form className="company-form" onSubmit={submit} noValidate>
-          <label htmlFor={fieldId}>Website</label>
-          <input
-            id={fieldId}
-            type="text"
-            autoComplete="off"
-            placeholder="example.com"
-            value={form.text}
-            onChange={(event) => {
-              const text = event.target.value;
-              setForm((current) => current && { ...current, text });
-            }}
-          />
+          <label>
+            Website
+            <input
+              type="text"
+              autoComplete="off"
+              placeholder="example.com"
+              value={form.text}
+              onChange={(event) => {
+                const text = event.target.value;
+                setForm((current) => current && { ...current, text });
+              }}
+            />
+          </label>
           <button type="submit" className="primary-button" disabled={form.adding}>
             {form.adding ? "Adding…" : "Add Website"}
           </button>

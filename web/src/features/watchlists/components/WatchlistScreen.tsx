@@ -61,7 +61,6 @@ function WatchlistView({ watchlistId, onWatchlists, onOpenCompany, onCompanies }
   const [memberError, setMemberError] = useState<string | null>(null);
   // Every removal keeps its own mark until its own answer: a button comes back only when its call ended.
   const [removing, setRemoving] = useState<ReadonlySet<string>>(() => new Set());
-  const companyFieldId = useId();
   const sectionId = useId();
 
   useEffect(() => {
@@ -287,15 +286,17 @@ function WatchlistView({ watchlistId, onWatchlists, onOpenCompany, onCompanies }
           </header>
           {addOpen && (
             <form className="company-form" onSubmit={addMember} noValidate>
-              <label htmlFor={companyFieldId}>Company</label>
-              <select id={companyFieldId} value={choice} onChange={(event) => setChoice(event.target.value)}>
-                <option value="">Choose a company</option>
-                {addable.map((company) => (
-                  <option key={company.id} value={company.id}>
-                    {company.name}
-                  </option>
-                ))}
-              </select>
+              <label>
+                Company
+                <select value={choice} onChange={(event) => setChoice(event.target.value)}>
+                  <option value="">Choose a company</option>
+                  {addable.map((company) => (
+                    <option key={company.id} value={company.id}>
+                      {company.name}
+                    </option>
+                  ))}
+                </select>
+              </label>
               <button type="submit" className="primary-button" disabled={adding}>
                 {adding ? "Adding…" : "Add"}
               </button>
