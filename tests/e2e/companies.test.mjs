@@ -73,7 +73,8 @@ describe('companies, websites and watchlists', { skip: SKIP ?? false, timeout: 3
     companyId = created.id;
     await openCompanyFromList('Quill Labs');
     await page.waitForText('No websites are associated yet.');
-    assert.equal(await run('return location.pathname;'), `/companies/${companyId}`);
+    const companyCall = (await world.service.requests()).filter((r) => r.path.startsWith('/v1/companies/')).at(-1);
+    assert.ok(companyCall.path.startsWith(`/v1/companies/${companyId}`), companyCall.path);
   });
 
   test('adds a website, discovers its pages and monitors two until their first checks show', async () => {
@@ -143,6 +144,8 @@ describe('companies, websites and watchlists', { skip: SKIP ?? false, timeout: 3
     await page.waitForText('Companies in this workspace.');
     await page.click('Archived', '.filter-group');
     await openCompanyFromList('Quill Analytics');
+    // The record seen before shows at once; the actions follow the service's answer on who may manage.
+    await page.waitFor('Restore Company', 'return [...document.querySelectorAll(".page-head-actions button")].some((b) => b.textContent === "Restore Company");');
     await page.click('Restore Company', '.page-head-actions');
     await page.click('Restore Company', '.confirm-dialog');
     await page.waitFor('the restored company', 'return [...document.querySelectorAll(".page-head-actions button")].some((b) => b.textContent === "Archive Company");');
@@ -158,7 +161,7 @@ describe('companies, websites and watchlists', { skip: SKIP ?? false, timeout: 3
     await world.app.type('.company-form input', 'Rivals');
     await page.click('Create', '.company-form');
     await page.waitFor('the new watchlist', heading, 'Rivals');
-    const watchlistId = (await run('return location.pathname;')).split('/').pop();
+    const watchlistId = (await serviceJson('/v1/watchlists')).json.watchlists.find((w) => w.name === 'Rivals').id;
     await page.waitForText('No companies in this watchlist yet.');
 
     for (const name of ['Quill Analytics', 'Northwind Analytics']) {
