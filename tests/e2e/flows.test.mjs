@@ -1,7 +1,7 @@
 // End-to-end flows: the real app under a private X server, signed in through the stand-in browser
 // against the stand-in service, with its saved sign-in in a private keyring under a temporary HOME.
 import assert from 'node:assert/strict';
-import { readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { pageDriver, SKIP, startWorld, stopWorld } from './world.mjs';
