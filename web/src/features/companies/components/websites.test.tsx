@@ -1,7 +1,7 @@
 import { act, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
-import { cacheKey, SessionCache, type ApiRequestRecord } from "../../../lib/api";
+import { cacheKey, SessionCache, setApiTransport, type ApiRequestRecord } from "../../../lib/api";
 import { deferred, settle } from "../../../test/deferred";
 import { fakeService, type ServiceReply } from "../../../test/fakeShell";
 import { COMPANY_A, MONITOR, OBSERVATION, company, discovered, discovery } from "../test/fixtures";
@@ -56,6 +56,24 @@ describe("WebsitesSection", () => {
     expect(shown.filter(Boolean)).toEqual(hosts);
     expect(SessionCache.websitesByCompany.get(COMPANY_A)?.map((w) => w.host)).toEqual(hosts);
     expect(JSON.parse(posts(transport)[0]!.body ?? "")).toEqual({ website: typed.trim() });
+  });
+
+  it.each<[string, Reply, string]>([
+    ["the service's refusal", { status: 400, body: { error: "invalid_request", message: "Enter a valid website address." } }, "Enter a valid website address."],
+    ["an answer that does not fit", { status: 201, body: { domain: { host: 7 } } }, "The website could not be added."],
+  ])("adding a website failing with %s keeps the form and the list", async (_case, reply, line) => {
+    fakeService({
+      [`GET /v1/companies/${COMPANY_A}`]: () => ({ status: 200, body: { company: company(COMPANY_A) } }),
+      [`GET /v1/companies/${COMPANY_A}/domains`]: () => ({ status: 200, body: { domains: [] } }),
+      [`POST /v1/companies/${COMPANY_A}/domains`]: () => reply,
+    });
+    render(<CompanyScreen companyId={COMPANY_A} onCompanies={() => {}} onOpenChange={() => {}} onOpenCompanyChanges={() => {}} />);
+    await userEvent.click(await screen.findByRole("button", { name: "Add Website" }));
+    await userEvent.type(screen.getByLabelText("Website"), "not a site");
+    await userEvent.keyboard("{Enter}");
+    expect((await screen.findByRole("alert")).textContent).toBe(line);
+    expect((screen.getByLabelText("Website") as HTMLInputElement).value).toBe("not a site");
+    expect(screen.getByText("No websites are associated yet.")).toBeTruthy();
   });
 
   it("an archived company offers neither Changes nor Add Website", async () => {
@@ -186,6 +204,40 @@ describe("WebsiteDiscoveryPanel", () => {
     expect(transport.mock.calls.filter(([r]) => r.method === "GET")).toHaveLength(2);
     if (status === null) expect(screen.queryByRole("status")).toBeNull();
     else expect(screen.getByRole("status").textContent).toBe(`${status} View monitoring progress`);
+  });
+
+  it.each<[string, string, string, Reply | "lost", string]>([
+    ["Discover Pages", "Discover Pages", "discovery", { status: 409, body: { error: "conflict", message: "The website did not answer." } }, "The website did not answer."],
+    ["Discover Pages", "Discover Pages", "discovery", "lost", "Pages could not be discovered for this website."],
+    ["a check", "Check now", "checks", { status: 429, body: { error: "rate_limited", message: "Too many checks." } }, "Too many checks."],
+    ["a check", "Check now", "checks", "lost", "This page could not be checked."],
+    ["a first check", "Check now", "baseline", { status: 200, body: { observation: { observationId: "x" } } }, "A baseline could not be captured for this page."],
+    ["a first check", "Check now", "baseline", "lost", "A baseline could not be captured for this page."],
+  ])("%s failing shows its line, reads nothing and frees the buttons", async (_case, button, kind, reply, line) => {
+    const page = discovered(`https://${HOST}/pricing`, {
+      classification: "pricing",
+      monitored: true,
+      monitorId: MONITOR,
+      state: "active",
+      baseline: kind === "checks" ? ref : null,
+    });
+    const transport = fakeService({
+      [`GET ${SITE}/discovery`]: () => ({ status: 200, body: { discovery: discovery([page]) } }),
+      [`POST ${SITE}/${kind}`]: () => (reply === "lost" ? { status: 200 } : reply),
+    });
+    if (reply === "lost") {
+      setApiTransport(async (request) => {
+        if (request.method === "POST") throw "The connection was lost.";
+        return transport(request);
+      });
+    }
+    renderPanel();
+    await userEvent.click(await screen.findByRole("button", { name: button }));
+    expect((await screen.findByRole("alert")).textContent).toBe(line);
+    expect(screen.getByRole("button", { name: "Discover Pages" }).hasAttribute("disabled")).toBe(false);
+    expect(screen.getByRole("button", { name: "Check now" }).hasAttribute("disabled")).toBe(false);
+    expect(screen.queryByRole("status")).toBeNull();
+    expect(transport.mock.calls.filter(([r]) => r.method === "GET")).toHaveLength(1);
   });
 
   it("a refresh failure over a cached discovery goes to the error line and keeps the pages", async () => {
