@@ -135,6 +135,30 @@ describe("Watchlist screen", () => {
     expect(screen.getByRole("link", { name: "Northwind" })).toBeTruthy();
   });
 
+  it.each<[string, string, Reply, string]>([
+    ["a save", `PATCH /v1/watchlists/${W1}`, { status: 409, body: { error: "conflict", message: "A watchlist with this name already exists." } }, "A watchlist with this name already exists."],
+    ["a save", `PATCH /v1/watchlists/${W1}`, { status: 200, body: { watchlist: { id: W1 } } }, "The watchlist could not be saved."],
+    ["an add", `POST /v1/watchlists/${W1}/members`, { status: 404, body: { error: "not_found", message: "The company was not found." } }, "The company was not found."],
+    ["an add", `POST /v1/watchlists/${W1}/members`, { status: 500 }, "The company could not be added."],
+  ])("%s failing leaves the watchlist as it was and reports in its form", async (action, key, reply, line) => {
+    watchlistService({ [key]: () => reply });
+    renderWatchlist();
+    await screen.findByRole("link", { name: "Northwind" });
+    if (action === "a save") {
+      await userEvent.click(screen.getByRole("button", { name: "Edit" }));
+      await userEvent.type(screen.getByLabelText("Name"), " 2");
+      await userEvent.click(screen.getByRole("button", { name: "Save" }));
+    } else {
+      await userEvent.click(screen.getByRole("button", { name: "Add Company" }));
+      await userEvent.selectOptions(screen.getByLabelText("Company"), C2);
+      await userEvent.click(screen.getByRole("button", { name: "Add" }));
+    }
+    expect((await screen.findByRole("alert")).textContent).toBe(line);
+    expect(screen.getByRole("heading", { name: "Pricing watch" })).toBeTruthy();
+    expect(screen.getAllByRole("button", { name: /^Remove / })).toHaveLength(1);
+    expect(screen.getByRole("button", { name: action === "a save" ? "Save" : "Add" }).hasAttribute("disabled")).toBe(false);
+  });
+
   it.each<[string, Reply, boolean]>([
     ["204", { status: 204 }, true],
     ["200", { status: 200, body: { deleted: true } }, false],
