@@ -15,6 +15,7 @@ import {
   ENTER_COMPANY_NAME,
   type CompanyAction,
 } from "../model/companyRules";
+import { withWebsite } from "../model/discovery";
 import { AddCompanyForm } from "./AddCompanyForm";
 import { WebsitesSection, type WebsitesView } from "./WebsitesSection";
 
@@ -95,13 +96,11 @@ function CompanyView({ companyId, onCompanies, onOpenChange, onOpenCompanyChange
     setCompany(updated);
   };
 
+  // The cache takes the website even when the answer comes after the screen moved on.
   const websiteAdded = (website: Website) => {
-    setWebsites((current) => {
-      if (current.status !== "ready") return current;
-      const list = current.websites.some((entry) => entry.host === website.host) ? current.websites : [website, ...current.websites];
-      SessionCache.websitesByCompany.set(companyId, list);
-      return { status: "ready", websites: list };
-    });
+    const cached = SessionCache.websitesByCompany.get(companyId);
+    if (cached !== undefined) SessionCache.websitesByCompany.set(companyId, withWebsite(cached, website));
+    setWebsites((current) => (current.status === "ready" ? { status: "ready", websites: withWebsite(current.websites, website) } : current));
   };
 
   const saveName = async (event: FormEvent) => {

@@ -192,9 +192,10 @@ export function WebsiteDiscoveryPanel({ companyId, host, companyName, canManage,
   };
 
   const toggleExpanded = () => {
-    const next = !expanded;
-    setExpanded(next);
-    writeExpanded(companyId, host, next);
+    setExpanded((current) => {
+      writeExpanded(companyId, host, !current);
+      return !current;
+    });
   };
 
   const counts = countByState(monitored);

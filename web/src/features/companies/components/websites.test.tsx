@@ -4,7 +4,7 @@ import { describe, expect, it, vi } from "vitest";
 import { cacheKey, SessionCache, setApiTransport, type ApiRequestRecord } from "../../../lib/api";
 import { deferred, settle } from "../../../test/deferred";
 import { fakeService, type ServiceReply } from "../../../test/fakeShell";
-import { COMPANY_A, MONITOR, OBSERVATION, company, discovered, discovery } from "../test/fixtures";
+import { COMPANY_A, COMPANY_B, MONITOR, OBSERVATION, company, discovered, discovery } from "../test/fixtures";
 import { CompanyScreen } from "./CompanyScreen";
 import { WebsiteDiscoveryPanel } from "./WebsiteDiscoveryPanel";
 
@@ -74,6 +74,32 @@ describe("WebsitesSection", () => {
     expect((await screen.findByRole("alert")).textContent).toBe(line);
     expect((screen.getByLabelText("Website") as HTMLInputElement).value).toBe("not a site");
     expect(screen.getByText("No websites are associated yet.")).toBeTruthy();
+  });
+
+  it("a website added after moving to another company joins the first company's list only", async () => {
+    const late = deferred<Reply>();
+    fakeService({
+      [`GET /v1/companies/${COMPANY_A}`]: () => ({ status: 200, body: { company: company(COMPANY_A) } }),
+      [`GET /v1/companies/${COMPANY_B}`]: () => ({ status: 200, body: { company: company(COMPANY_B) } }),
+      [`GET /v1/companies/${COMPANY_A}/domains`]: () => ({ status: 200, body: { domains: [] } }),
+      [`GET /v1/companies/${COMPANY_B}/domains`]: () => ({ status: 200, body: { domains: [] } }),
+      [`POST /v1/companies/${COMPANY_A}/domains`]: () => late.promise,
+    });
+    const props = { onCompanies: () => {}, onOpenChange: () => {}, onOpenCompanyChanges: () => {} };
+    const view = render(<CompanyScreen companyId={COMPANY_A} {...props} />);
+    await userEvent.click(await screen.findByRole("button", { name: "Add Website" }));
+    await userEvent.type(screen.getByLabelText("Website"), "late.example");
+    await userEvent.keyboard("{Enter}");
+    view.rerender(<CompanyScreen companyId={COMPANY_B} {...props} />);
+    await screen.findByRole("heading", { name: "Lumen" });
+    expect(screen.queryByLabelText("Website")).toBeNull();
+    await act(async () => {
+      late.resolve({ status: 201, body: { domain: { host: "late.example", associatedAt: "t" } } });
+      await settle();
+    });
+    expect(screen.getByText("No websites are associated yet.")).toBeTruthy();
+    expect(SessionCache.websitesByCompany.get(COMPANY_B)).toEqual([]);
+    expect(SessionCache.websitesByCompany.get(COMPANY_A)?.map((w) => w.host)).toEqual(["late.example"]);
   });
 
   it("an archived company offers neither Changes nor Add Website", async () => {

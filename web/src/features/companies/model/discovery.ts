@@ -1,5 +1,5 @@
 import { effectiveState, countByState, type MonitorState, type StatusTone } from "../../monitoring/components";
-import type { DiscoveredPage, Discovery } from "../api/websites";
+import type { DiscoveredPage, Discovery, Website } from "../api/websites";
 
 const CLASSIFICATION_LABELS: Readonly<Record<string, string>> = {
   homepage: "Homepage",
@@ -79,4 +79,9 @@ export function pageSlice<T>(items: readonly T[], pageNumber: number, pageSize: 
   const asked = Number.isFinite(pageNumber) && pageNumber >= 1 ? Math.floor(pageNumber) : 1;
   const current = Math.min(asked, pageCount);
   return { pageCount, current, items: items.slice((current - 1) * pageSize, current * pageSize) };
+}
+
+/** The list after adding a website: first when new, the list as it was when its host is listed. */
+export function withWebsite(list: readonly Website[], website: Website): Website[] {
+  return list.some((entry) => entry.host === website.host) ? [...list] : [website, ...list];
 }

@@ -11,6 +11,7 @@ import {
   splitPages,
   stateCountsText,
   toggleSelected,
+  withWebsite,
 } from "./discovery";
 import { readExpanded, writeExpanded } from "./websiteSections";
 
@@ -172,5 +173,16 @@ describe("expanded websites in session storage", () => {
     expect(readExpanded("c1", "a.example")).toBe(false);
     expect(readExpanded("c1", "b.example")).toBe(false);
     expect(readExpanded("c2", "a.example")).toBe(true);
+  });
+});
+
+describe("an added website in the list", () => {
+  const site = (host: string) => ({ host, associatedAt: "t" });
+  it.each([
+    ["a new host goes first", [site("a.example")], "b.example", ["b.example", "a.example"]],
+    ["a listed host leaves the list as it is", [site("a.example"), site("b.example")], "b.example", ["a.example", "b.example"]],
+    ["the first website of a company", [], "a.example", ["a.example"]],
+  ])("%s", (_case, list, host, hosts) => {
+    expect(withWebsite(list, site(host)).map((w) => w.host)).toEqual(hosts);
   });
 });
