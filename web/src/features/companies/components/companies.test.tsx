@@ -58,6 +58,23 @@ describe("CompaniesScreen", () => {
     expect(screen.getByText("New Co").closest("a")?.getAttribute("href")).toBe(`/companies/${COMPANY_B}`);
   });
 
+  it("an active list that answers after the switch to Archived is not shown", async () => {
+    const active = deferred<Reply>();
+    fakeService({
+      "GET /v1/companies": () => active.promise,
+      "GET /v1/companies?archived=true": () => ({ status: 200, body: { companies: [company(COMPANY_B, { archivedAt: "2026-02-01T00:00:00Z" })] } }),
+    });
+    render(<CompaniesScreen onOpenCompany={() => {}} />);
+    await userEvent.click(screen.getByRole("button", { name: "Archived" }));
+    await screen.findByText("Lumen");
+    await act(async () => {
+      active.resolve({ status: 200, body: { companies: [company(COMPANY_A)] } });
+      await settle();
+    });
+    expect(screen.queryByText("Northwind")).toBeNull();
+    expect(screen.getByText("Lumen")).toBeTruthy();
+  });
+
   it.each([
     ["only spaces", "   ", "Enter a company name.", 0],
     ["a name the service refuses", "Northwind", "A company with this name already exists.", 1],
