@@ -219,9 +219,11 @@ describe("CompanyScreen", () => {
   it.each([
     ["rename", `PATCH /v1/companies/${COMPANY_A}`],
     ["archive", `POST /v1/companies/${COMPANY_A}/archive`],
+    ["restore", `POST /v1/companies/${COMPANY_A}/restore`],
   ])("a %s answered after moving to another company changes nothing shown for it", async (action, key) => {
     const late = deferred<Reply>();
-    companyService({ [key]: () => late.promise });
+    const first = company(COMPANY_A, { archivedAt: action === "restore" ? "2026-02-01T00:00:00Z" : null });
+    companyService({ [key]: () => late.promise, [`GET /v1/companies/${COMPANY_A}`]: () => ({ status: 200, body: { company: first, canManage: true } }) });
     const { show } = renderCompany();
     await screen.findByRole("heading", { name: "Northwind" });
     if (action === "rename") {
@@ -229,8 +231,9 @@ describe("CompanyScreen", () => {
       await userEvent.type(screen.getByLabelText("Name"), " Labs");
       await userEvent.click(screen.getByRole("button", { name: "Save" }));
     } else {
-      await userEvent.click(screen.getByRole("button", { name: "Archive Company" }));
-      await userEvent.click(within(screen.getByRole("dialog")).getByRole("button", { name: "Archive Company" }));
+      const label = action === "archive" ? "Archive Company" : "Restore Company";
+      await userEvent.click(await screen.findByRole("button", { name: label }));
+      await userEvent.click(within(screen.getByRole("dialog")).getByRole("button", { name: label }));
     }
     show(COMPANY_B);
     await screen.findByRole("heading", { name: "Lumen" });
@@ -238,7 +241,7 @@ describe("CompanyScreen", () => {
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(screen.queryByLabelText("Name")).toBeNull();
     await act(async () => {
-      late.resolve({ status: 200, body: { company: company(COMPANY_A, { name: "Northwind Labs", archivedAt: "2026-02-01T00:00:00Z" }) } });
+      late.resolve({ status: 200, body: { company: company(COMPANY_A, { name: "Northwind Labs", archivedAt: action === "restore" ? null : "2026-02-01T00:00:00Z" }) } });
       await settle();
     });
     expect(screen.getByRole("heading", { name: "Lumen" })).toBeTruthy();
