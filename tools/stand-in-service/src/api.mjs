@@ -530,7 +530,9 @@ export function createServiceApi({ nowMs, checkAccessToken, monitorCount = 0 }) 
       requireCompany(id);
       const host = hostFromWebsite(requireObject(body).website);
       const list = ws.websites.get(id) ?? [];
-      if (list.some((w) => w.host === host)) throw new HttpError(409, 'conflict', 'This website is already added.');
+      // Adding a website the company already has answers that website again.
+      const known = list.find((w) => w.host === host);
+      if (known) return [200, { domain: known }];
       const site = { host, associatedAt: iso() };
       list.push(site);
       ws.websites.set(id, list);
@@ -539,6 +541,8 @@ export function createServiceApi({ nowMs, checkAccessToken, monitorCount = 0 }) 
     ['GET', /^\/v1\/companies\/([^/]+)\/domains\/([^/]+)\/discovery$/, ([, id, host]) => {
       requireCompany(id);
       requireWebsite(id, host);
+      // The website's queued checks move one step per read, so they finish after a few reads.
+      for (const m of ws.monitors) if (m.companyId === id && m.host === host) ws.work.poll(m.id);
       return [200, { discovery: discovery(id, host) }];
     }],
     ['POST', /^\/v1\/companies\/([^/]+)\/domains\/([^/]+)\/discovery$/, ([, id, host]) => {
@@ -588,7 +592,8 @@ export function createServiceApi({ nowMs, checkAccessToken, monitorCount = 0 }) 
       const url = requireObject(body).page;
       const m = ws.monitors.find((x) => x.companyId === id && x.url === url);
       if (!m) throw notFound('The monitored page');
-      const queued = queueCheck(m, kind === 'baseline' ? 'baseline' : 'check');
+      // A first check of a page that has one is skipped, as is any check of a page not running.
+      const queued = kind === 'baseline' ? m.baselineId === null && queueCheck(m, 'baseline') : queueCheck(m, 'check');
       return [202, { queued: queued ? 1 : 0, skipped: queued ? 0 : 1 }];
     }],
     ['GET', /^\/v1\/companies\/([^/]+)\/domains\/([^/]+)\/changes$/, ([, id, host], q) => {
@@ -803,7 +808,9 @@ export function createServiceApi({ nowMs, checkAccessToken, monitorCount = 0 }) 
     }],
     ['GET', /^\/v1\/watchlists\/([^/]+)$/, ([, id]) => {
       const w = requireWatchlist(id);
-      return [200, { watchlist: watchlistRecord(w), members: w.members }];
+      // Members carry their company's current name.
+      const members = w.members.map((x) => ({ ...x, name: company(x.companyId)?.name ?? x.name }));
+      return [200, { watchlist: watchlistRecord(w), members }];
     }],
     ['PATCH', /^\/v1\/watchlists\/([^/]+)$/, ([, id], q, body) => {
       const w = requireWatchlist(id);

@@ -66,7 +66,7 @@ describe("SectionRouter", () => {
     ["/app", "Dashboard", "Dashboard"],
     ["/companies", "Companies", "Companies"],
     ["/companies/c1", "Companies", "Company"],
-    ["/companies/c1/changes", "Companies", "Company changes"],
+    ["/companies/c1/changes", "Companies", "Changes"],
     ["/watchlists/w1", "Watchlists", "Watchlist"],
     ["/changes", "Changes", "Changes"],
     ["/changes/x", "Changes", "Change"],

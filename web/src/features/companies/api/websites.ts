@@ -1,4 +1,5 @@
 import { uuidText, z } from "../../../lib/schema";
+import { queueSummarySchema } from "../../monitoring/api/records";
 
 export const websiteSchema = z.object({
   host: z.string(),
@@ -38,3 +39,34 @@ export const discoverySchema = z.object({
 });
 
 export type Discovery = z.infer<typeof discoverySchema>;
+
+const checkFacetSchema = z.enum(["text", "http_status", "final_url"]);
+
+export const checkResultSchema = z.union([
+  z.object({ result: z.literal("unchanged"), observationId: uuidText, checkedAt: z.string() }),
+  z.object({
+    result: z.literal("retained"),
+    observationId: uuidText,
+    changeId: uuidText,
+    capturedAt: z.string(),
+    httpStatus: z.int(),
+    facets: z.array(checkFacetSchema),
+  }),
+  z.object({ result: z.literal("discarded"), observationId: uuidText }),
+]);
+
+export type CheckResult = z.infer<typeof checkResultSchema>;
+
+export const capturedObservationSchema = z.object({
+  observation: z.object({ observationId: uuidText, capturedAt: z.string(), retainedAt: z.string(), httpStatus: z.int() }),
+});
+
+export type CapturedObservation = z.infer<typeof capturedObservationSchema>;
+
+export const websiteListAnswerSchema = z.object({ domains: z.array(websiteSchema) });
+export const addedWebsiteAnswerSchema = z.object({ domain: websiteSchema });
+export const discoveryAnswerSchema = z.object({ discovery: z.nullable(discoverySchema) });
+export const selectionAnswerSchema = z.object({ pages: z.array(discoveredPageSchema) });
+// A queue summary is recognised first: an answer with numeric counts is one, whatever else it holds.
+export const baselineAnswerSchema = z.union([queueSummarySchema, capturedObservationSchema]);
+export const checkAnswerSchema = z.union([queueSummarySchema, checkResultSchema]);

@@ -13,6 +13,7 @@ import {
   bulkButtonRules,
   countByState,
   effectiveState,
+  emptyListTexts,
   monitoredPageNote,
   monitoredPageStatus,
   pageMatches,
@@ -31,11 +32,6 @@ import { useMonitoredPages } from "./useMonitoredPages";
 // Rows rendered at first and added per step while scrolling: thousands of pages stay quick.
 export const ROW_STEP = 50;
 
-const EMPTY_TEXTS: Record<MonitorState, string> = {
-  active: "No active pages. Paused and archived pages stay in their own lists.",
-  paused: "No paused pages.",
-  archived: "No archived pages. Archived pages keep their history.",
-};
 
 type OpenPanel = { kind: "history" | "geographic"; pageId: string } | null;
 interface Prompt {
@@ -227,7 +223,7 @@ export function MonitoredPagesScreen({ onOpenChange }: { onOpenChange?: (changeI
         <p className="company-state">Add monitored pages from a company’s website to start capturing evidence.</p>
       )}
       {answer && counts && answer.pages.length > 0 && listed.length === 0 && (
-        <p className="company-state">{counts[chosen] === 0 ? EMPTY_TEXTS[chosen] : "No pages match this search."}</p>
+        <p className="company-state">{counts[chosen] === 0 ? emptyListTexts[chosen] : "No pages match this search."}</p>
       )}
       {answer && listed.length > 0 && (
         <div className="monitor-table">

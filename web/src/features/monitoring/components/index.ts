@@ -20,6 +20,7 @@ export {
 } from "../model/lifecycle";
 export {
   effectiveState,
+  emptyListTexts,
   pageTitle,
   pageClassificationLabels,
   checkButtonLabel,

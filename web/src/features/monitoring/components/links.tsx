@@ -7,7 +7,8 @@ export function DateTime({ value }: { value: string }) {
   return <time dateTime={value}>{formatDateTime(value)}</time>;
 }
 
-const plainClick = (event: MouseEvent) =>
+/** A click with the primary button and no modifier key: the page follows it itself. */
+export const plainClick = (event: MouseEvent) =>
   event.button === 0 && !event.metaKey && !event.ctrlKey && !event.shiftKey && !event.altKey && !event.defaultPrevented;
 
 /** "View change": a link to the change that the host opens itself on a plain click. */

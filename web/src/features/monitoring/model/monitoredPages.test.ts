@@ -21,6 +21,10 @@ describe("effectiveState", () => {
     [{ state: undefined, active: true }, "active"],
     [{ state: "retired", active: false }, "paused"],
     [{ state: "retired", active: true }, "active"],
+    // A discovered page of a website has a state and no `active`: an absent flag is not false.
+    [{ state: "available" }, "active"],
+    [{ state: undefined }, "active"],
+    [{ state: "paused" }, "paused"],
   ])("%o is %s", (fields, state) => {
     expect(effectiveState(fields)).toBe(state);
   });

@@ -3,11 +3,21 @@ import type { MonitoredPage } from "../api/records";
 export type MonitorState = "active" | "paused" | "archived";
 export type StatusTone = "quiet" | "attention" | "alert" | "active";
 
+/** The line of an empty list of one state, where other states hold pages. */
+export const emptyListTexts: Readonly<Record<MonitorState, string>> = {
+  active: "No active pages. Paused and archived pages stay in their own lists.",
+  paused: "No paused pages.",
+  archived: "No archived pages. Archived pages keep their history.",
+};
+
 const STATES: readonly string[] = ["active", "paused", "archived"];
 
-export function effectiveState(page: Pick<MonitoredPage, "state" | "active">): MonitorState {
+/** What the state needs: a discovered page of a website has a state but may carry no `active`. */
+export type StateSource = Pick<MonitoredPage, "state"> & { active?: boolean };
+
+export function effectiveState(page: StateSource): MonitorState {
   if (page.state !== undefined && STATES.includes(page.state)) return page.state as MonitorState;
-  return page.active ? "active" : "paused";
+  return page.active === false ? "paused" : "active";
 }
 
 export const pageClassificationLabels: Readonly<Record<string, string>> = {
@@ -109,7 +119,7 @@ export function pageMatches(needle: string, page: MonitoredPage): boolean {
   return needleMatches(needle, haystack);
 }
 
-export function countByState(pages: readonly MonitoredPage[]): Record<MonitorState, number> {
+export function countByState(pages: readonly StateSource[]): Record<MonitorState, number> {
   const counts = { active: 0, paused: 0, archived: 0 };
   for (const page of pages) counts[effectiveState(page)] += 1;
   return counts;
