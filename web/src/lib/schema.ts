@@ -18,3 +18,9 @@ export function lazySchema<T>(build: () => T): () => T {
   let schema: T | undefined;
   return () => (schema ??= build());
 }
+
+/**
+ * A whole number from `least` up. A refine rather than zod's range checks: start-up code reads
+ * counts too, and every zod function a screen uses lands in the module start-up loads.
+ */
+export const wholeNumberFrom = (least: number) => z.int().check(z.refine((value: number) => value >= least));

@@ -43,16 +43,16 @@ export type Discovery = z.infer<typeof discoverySchema>;
 const checkFacetSchema = z.enum(["text", "http_status", "final_url"]);
 
 export const checkResultSchema = z.union([
-  z.object({ result: z.literal("unchanged"), observationId: uuidText, checkedAt: z.string() }),
+  z.object({ result: z.enum(["unchanged"]), observationId: uuidText, checkedAt: z.string() }),
   z.object({
-    result: z.literal("retained"),
+    result: z.enum(["retained"]),
     observationId: uuidText,
     changeId: uuidText,
     capturedAt: z.string(),
     httpStatus: z.int(),
     facets: z.array(checkFacetSchema),
   }),
-  z.object({ result: z.literal("discarded"), observationId: uuidText }),
+  z.object({ result: z.enum(["discarded"]), observationId: uuidText }),
 ]);
 
 export type CheckResult = z.infer<typeof checkResultSchema>;

@@ -1,7 +1,7 @@
 import { callService } from "../../../lib/api/callService";
 import { apiFetch } from "../../../lib/api/client";
 import { servicePath } from "../../../lib/api/servicePath";
-import { lazySchema, uuidText as uuid, z } from "../../../lib/schema";
+import { lazySchema, uuidText as uuid, wholeNumberFrom, z } from "../../../lib/schema";
 
 export const notificationItemSchema = lazySchema(() =>
   z.object({
@@ -17,16 +17,12 @@ export const notificationItemSchema = lazySchema(() =>
   }),
 );
 
-// A whole number from `least` up. A refine rather than zod's range check: the bell is part of
-// start-up, and no other start-up record needs the range checks.
-const wholeFrom = (least: number) => z.int().check(z.refine((value: number) => value >= least));
-
 export const notificationPageSchema = lazySchema(() =>
   z.object({
     notifications: z.array(notificationItemSchema()),
-    unreadCount: wholeFrom(0),
-    limit: wholeFrom(1),
-    offset: wholeFrom(0),
+    unreadCount: wholeNumberFrom(0),
+    limit: wholeNumberFrom(1),
+    offset: wholeNumberFrom(0),
     hasMore: z.boolean(),
   }),
 );

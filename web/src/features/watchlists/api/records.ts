@@ -1,4 +1,4 @@
-import { uuidText, z } from "../../../lib/schema";
+import { uuidText, wholeNumberFrom, z } from "../../../lib/schema";
 
 export const watchlistSchema = z.object({
   id: uuidText,
@@ -8,8 +8,9 @@ export const watchlistSchema = z.object({
   updatedAt: z.string(),
 });
 
-export const watchlistEntrySchema = z.extend(watchlistSchema, {
-  memberCount: z.int().check(z.minimum(0)),
+export const watchlistEntrySchema = z.object({
+  ...watchlistSchema.shape,
+  memberCount: wholeNumberFrom(0),
 });
 
 export const watchlistMemberSchema = z.object({
