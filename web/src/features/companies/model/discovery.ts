@@ -1,23 +1,9 @@
-import { effectiveState, countByState, type MonitorState, type StatusTone } from "../../monitoring/components";
+import { effectiveState, countByState, pageClassificationLabels, type MonitorState, type StatusTone } from "../../monitoring/components";
 import type { DiscoveredPage, Discovery, Website } from "../api/websites";
 
-const CLASSIFICATION_LABELS: Readonly<Record<string, string>> = {
-  homepage: "Homepage",
-  pricing: "Pricing",
-  product: "Product",
-  feature: "Feature",
-  enterprise: "Enterprise",
-  integration: "Integration",
-  case_study: "Case Study",
-  blog: "Blog",
-  announcement: "Announcement",
-  documentation: "Documentation",
-  careers: "Careers",
-  other: "Other",
-};
 
 export function classificationLabel(classification: string): string {
-  return Object.hasOwn(CLASSIFICATION_LABELS, classification) ? (CLASSIFICATION_LABELS[classification] ?? "Other") : "Other";
+  return Object.hasOwn(pageClassificationLabels, classification) ? (pageClassificationLabels[classification] ?? "Other") : "Other";
 }
 
 /** The discovery's pages, monitored and not, each in the discovery's order. */

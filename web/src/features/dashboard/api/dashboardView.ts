@@ -1,5 +1,6 @@
 import { relativeTime } from "../../../lib/format";
 import { changeFacetLabels } from "../../changes/facets";
+import { categoryLabels } from "../../intelligence/labels";
 import type {
   DashboardChange,
   DashboardChangeRow,
@@ -15,20 +16,9 @@ export interface ViewOptions {
   timeZone?: string;
 }
 
-const KIND_LABELS: Record<string, string> = {
-  pricing: "Pricing",
-  product: "Product",
-  positioning: "Positioning",
-  messaging: "Messaging",
-  cta: "CTA",
-  promotion: "Promotion",
-  design: "Design",
-  content: "Content",
-  seo: "SEO",
-  customer_proof: "Customer proof",
-  navigation: "Navigation",
-  availability: "Availability",
-  technical: "Technical",
+// A change type is an intelligence category or one of the plain facets of a check.
+const KIND_LABELS: Readonly<Record<string, string>> = {
+  ...categoryLabels,
   text: "Text",
   http_status: "HTTP status",
   final_url: "Final URL",

@@ -1,3 +1,4 @@
+import type { FormEvent } from "react";
 import { WATCHLIST_DESCRIPTION_MAX, WATCHLIST_NAME_MAX } from "../model/watchlistRules";
 
 export interface WatchlistFieldValues {
@@ -30,5 +31,36 @@ export function WatchlistFields({ value, onChange }: { value: WatchlistFieldValu
         />
       </label>
     </>
+  );
+}
+
+export interface WatchlistFormProps {
+  value: WatchlistFieldValues;
+  onChange: (value: WatchlistFieldValues) => void;
+  onSubmit: (event: FormEvent<HTMLFormElement>) => void;
+  onCancel: () => void;
+  saving: boolean;
+  submitText: string;
+  savingText: string;
+  error: string | null;
+}
+
+/** The create form and the editor: the fields, submit and "Cancel", and the failure sentence. */
+export function WatchlistForm(props: WatchlistFormProps) {
+  return (
+    <form className="company-form" onSubmit={props.onSubmit} noValidate>
+      <WatchlistFields value={props.value} onChange={props.onChange} />
+      <button type="submit" className="primary-button" disabled={props.saving}>
+        {props.saving ? props.savingText : props.submitText}
+      </button>
+      <button type="button" className="quiet-button" onClick={props.onCancel}>
+        Cancel
+      </button>
+      {props.error !== null && (
+        <p className="company-error" role="alert">
+          {props.error}
+        </p>
+      )}
+    </form>
   );
 }

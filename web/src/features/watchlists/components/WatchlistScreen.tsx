@@ -27,7 +27,7 @@ import {
   withMember,
   withoutMember,
 } from "../model/watchlistRules";
-import { WatchlistFields, type WatchlistFieldValues } from "./WatchlistFields";
+import { WatchlistForm, type WatchlistFieldValues } from "./WatchlistFields";
 
 type Load<T> = { status: "loading" } | { status: "ready"; data: T } | { status: "error"; message: string };
 
@@ -217,27 +217,19 @@ function WatchlistView({ watchlistId, onWatchlists, onOpenCompany, onCompanies }
       {watchlist.status === "loading" && <LoadingState text="Loading watchlist…" />}
       {watchlist.status === "error" && <ErrorState message={watchlist.message} onRetry={() => setReloads((n) => n + 1)} />}
       {editor !== null && (
-        <form className="company-form" onSubmit={save} noValidate>
-          <WatchlistFields value={editor} onChange={setEditor} />
-          <button type="submit" className="primary-button" disabled={saving}>
-            {saving ? "Saving…" : "Save"}
-          </button>
-          <button
-            type="button"
-            className="quiet-button"
-            onClick={() => {
-              setEditor(null);
-              setFormError(null);
-            }}
-          >
-            Cancel
-          </button>
-          {formError !== null && (
-            <p className="company-error" role="alert">
-              {formError}
-            </p>
-          )}
-        </form>
+        <WatchlistForm
+          value={editor}
+          onChange={setEditor}
+          onSubmit={save}
+          onCancel={() => {
+            setEditor(null);
+            setFormError(null);
+          }}
+          saving={saving}
+          submitText="Save"
+          savingText="Saving…"
+          error={formError}
+        />
       )}
       {confirmDelete && (
         <div className="company-form" role="group" aria-label="Delete watchlist">

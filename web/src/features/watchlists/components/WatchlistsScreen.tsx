@@ -7,7 +7,7 @@ import { watchlistPath } from "../../../lib/routes";
 import { InPageLink } from "../../companies/components/InPageLink";
 import { createWatchlist, listWatchlists, WATCHLIST_CREATE_FAILED, WATCHLISTS_LOAD_FAILED, type WatchlistEntry } from "../api/watchlists";
 import { ENTER_WATCHLIST_NAME, memberCountText, watchlistNameToSend, withWatchlistFirst } from "../model/watchlistRules";
-import { WatchlistFields, type WatchlistFieldValues } from "./WatchlistFields";
+import { WatchlistForm, type WatchlistFieldValues } from "./WatchlistFields";
 
 type View = { status: "loading" } | { status: "ready"; watchlists: WatchlistEntry[] } | { status: "error"; message: string };
 
@@ -80,27 +80,19 @@ export function WatchlistsScreen({ onOpenWatchlist }: { onOpenWatchlist: (watchl
         )}
       </header>
       {formOpen && (
-        <form className="company-form" onSubmit={create} noValidate>
-          <WatchlistFields value={fields} onChange={setFields} />
-          <button type="submit" className="primary-button" disabled={saving}>
-            {saving ? "Creating…" : "Create"}
-          </button>
-          <button
-            type="button"
-            className="quiet-button"
-            onClick={() => {
-              setFormOpen(false);
-              setFormError(null);
-            }}
-          >
-            Cancel
-          </button>
-          {formError !== null && (
-            <p className="company-error" role="alert">
-              {formError}
-            </p>
-          )}
-        </form>
+        <WatchlistForm
+          value={fields}
+          onChange={setFields}
+          onSubmit={create}
+          onCancel={() => {
+            setFormOpen(false);
+            setFormError(null);
+          }}
+          saving={saving}
+          submitText="Create"
+          savingText="Creating…"
+          error={formError}
+        />
       )}
       {view.status === "loading" && <LoadingState text="Loading watchlists…" />}
       {view.status === "error" && <ErrorState message={view.message} onRetry={() => setReloads((n) => n + 1)} />}
