@@ -236,36 +236,23 @@ export function SchedulesPanel({ companies, onOpenChange, search }: SchedulesPan
                   <p>{`${companiesSummary(schedule.companyIds, companies)} · Next ${nextRunText(schedule.nextRunAt)}`}</p>
                   {schedule.lastError ? <p className="company-error">{schedule.lastError}</p> : null}
                   <div className="schedule-row-actions">
-                    {schedule.emailEnabled &&
-                      (schedule.viewerOptedOut ? (
-                        <button
-                          type="button"
-                          className="quiet-button"
-                          onClick={() =>
-                            void act(
-                              () => setDigestOptOut(schedule.id, false),
-                              "You will receive this digest again.",
-                              "Digest preference could not be saved.",
-                            )
-                          }
-                        >
-                          Resume my digest
-                        </button>
-                      ) : (
-                        <button
-                          type="button"
-                          className="quiet-button"
-                          onClick={() =>
-                            void act(
-                              () => setDigestOptOut(schedule.id, true),
-                              "You opted out of this digest. Change notification emails are unchanged.",
-                              "Digest preference could not be saved.",
-                            )
-                          }
-                        >
-                          Stop emailing me
-                        </button>
-                      ))}
+                    {schedule.emailEnabled && (
+                      <button
+                        type="button"
+                        className="quiet-button"
+                        onClick={() =>
+                          void act(
+                            () => setDigestOptOut(schedule.id, !schedule.viewerOptedOut),
+                            schedule.viewerOptedOut
+                              ? "You will receive this digest again."
+                              : "You opted out of this digest. Change notification emails are unchanged.",
+                            "Digest preference could not be saved.",
+                          )
+                        }
+                      >
+                        {schedule.viewerOptedOut ? "Resume my digest" : "Stop emailing me"}
+                      </button>
+                    )}
                     {canManage && (
                       <>
                         <button type="button" className="quiet-button" onClick={() => edit(schedule)}>
