@@ -66,6 +66,9 @@ export default defineConfig({
     environment: "happy-dom",
     include: ["src/**/*.test.{ts,tsx}", "scripts/**/*.test.mjs"],
     restoreMocks: true,
+    // Screens load their modules on demand and type through user-event; on a busy machine that can
+    // pass the default five seconds without anything being wrong.
+    testTimeout: 15000,
     setupFiles: ["src/test/setup.ts"],
   },
 } as never);

@@ -276,6 +276,7 @@ describe("Change detail", () => {
     detailRoutes(changeDetail({ intelligence: { interpretation: "analyzing", events: [intelligenceEvent()] } }));
     show(`/changes/${CHANGE_A}`);
     await screen.findByText("Analyzing.");
-    expect(tracked).toEqual([`change_viewed:${CHANGE_A}`]);
+    // The view is tracked from an effect, which may run just after the text is committed.
+    await waitFor(() => expect(tracked).toEqual([`change_viewed:${CHANGE_A}`]));
   });
 });
