@@ -1,5 +1,6 @@
 import { useId, useState } from "react";
 import { ConfirmDialog } from "../../../components/ConfirmDialog";
+import { useDialogFocus } from "../../../components/useDialogFocus";
 import { isUrlAction, lifecycleTexts, type LifecycleAction } from "../model/lifecycle";
 
 export interface LifecyclePromptProps {
@@ -16,8 +17,10 @@ export function LifecyclePrompt({ action, saving, onConfirm, onCancel }: Lifecyc
   const fieldId = useId();
   const texts = lifecycleTexts[action];
   const needsUrl = isUrlAction(action);
+  // The whole prompt, the URL field included, takes the focus and answers Escape.
+  const focus = useDialogFocus<HTMLDivElement>(saving ? null : onCancel);
   return (
-    <div className="lifecycle-prompt">
+    <div ref={focus.ref} className="lifecycle-prompt" onKeyDown={focus.onKeyDown}>
       {needsUrl && (
         <div className="lifecycle-url">
           <label htmlFor={fieldId}>Replacement URL</label>
@@ -37,6 +40,7 @@ export function LifecyclePrompt({ action, saving, onConfirm, onCancel }: Lifecyc
         confirmLabel={texts.confirmLabel}
         pending={saving}
         confirmDisabled={needsUrl && url.trim() === ""}
+        managesFocus={false}
         onConfirm={() => (needsUrl ? onConfirm(url.trim()) : onConfirm())}
         onCancel={onCancel}
       />

@@ -5,7 +5,7 @@ import { formatMediumDate } from "../../../lib/format";
 import { companyPath } from "../../../lib/routes";
 import { COMPANIES_LOAD_FAILED, listActiveCompanies } from "../../companies/api/companies";
 import type { Company } from "../../companies/api/records";
-import { InPageLink } from "../../companies/components/InPageLink";
+import { InPageLink } from "../../../components/InPageLink";
 import {
   addWatchlistMember,
   deleteWatchlist,
