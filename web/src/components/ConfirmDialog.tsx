@@ -18,7 +18,7 @@ export function ConfirmDialog(props: ConfirmDialogProps) {
   const { title, message, confirmLabel, pending, confirmDisabled = false, managesFocus = true, onConfirm, onCancel } = props;
   const titleId = useId();
   // Escape is Cancel, and like Cancel it waits while the action runs.
-  const focus = useDialogFocus<HTMLDivElement>(pending ? null : onCancel, managesFocus);
+  const focus = useDialogFocus<HTMLDivElement>(pending ? null : onCancel, { enabled: managesFocus });
   return (
     <div ref={focus.ref} className="confirm-dialog" role="dialog" aria-labelledby={titleId} onKeyDown={focus.onKeyDown}>
       <strong id={titleId}>{title}</strong>

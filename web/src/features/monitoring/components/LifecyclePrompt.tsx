@@ -6,19 +6,21 @@ import { isUrlAction, lifecycleTexts, type LifecycleAction } from "../model/life
 export interface LifecyclePromptProps {
   action: LifecycleAction;
   saving: boolean;
+  /** The choice that opened the prompt, when the prompt can be drawn again while still open. */
+  opening?: object;
   /** The trimmed replacement URL for the two URL actions; nothing for the others. */
   onConfirm: (url?: string) => void;
   onCancel: () => void;
 }
 
 /** The confirmation of one lifecycle action, with the replacement URL field where it needs one. */
-export function LifecyclePrompt({ action, saving, onConfirm, onCancel }: LifecyclePromptProps) {
+export function LifecyclePrompt({ action, saving, opening, onConfirm, onCancel }: LifecyclePromptProps) {
   const [url, setUrl] = useState("");
   const fieldId = useId();
   const texts = lifecycleTexts[action];
   const needsUrl = isUrlAction(action);
   // The whole prompt, the URL field included, takes the focus and answers Escape.
-  const focus = useDialogFocus<HTMLDivElement>(saving ? null : onCancel);
+  const focus = useDialogFocus<HTMLDivElement>(saving ? null : onCancel, { opening });
   return (
     <div ref={focus.ref} className="lifecycle-prompt" onKeyDown={focus.onKeyDown}>
       {needsUrl && (

@@ -266,6 +266,20 @@ describe("lifecycle prompts and panels", () => {
     expect(document.activeElement).toBe(within(rowOf("Pricing")).getByRole("button", { name: "Actions for Pricing" }));
   });
 
+  it("leaves the focus in the search field when a search lists again a row whose prompt is open", async () => {
+    monitoringService(seed());
+    render(<MonitoredPagesScreen />);
+    await screen.findByText("Check all now");
+    await openMenuItem("Pricing", "Pause");
+    const search = screen.getByRole("searchbox", { name: "Search pages or companies" });
+    search.focus();
+    fireEvent.change(search, { target: { value: "lumen" } });
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    fireEvent.change(search, { target: { value: "" } });
+    expect(await screen.findByRole("dialog", { name: "Pause monitoring" })).toBeTruthy();
+    expect(document.activeElement).toBe(search);
+  });
+
   it("offers an archived company's paused page Resume disabled, with its note", async () => {
     monitoringService([page({ id: "p9", url: "https://c.example/", state: "paused", active: false, companyArchived: true })]);
     render(<MonitoredPagesScreen />);

@@ -287,6 +287,8 @@ const MonitoredPageRow = memo(function MonitoredPageRow({ page, canManage, savin
             ? {
                 action: prompt.action,
                 key: prompt.token,
+                // A row listed again after a search or a change of list shows its prompt without taking the focus.
+                opening: prompt,
                 saving,
                 onConfirm: (url) => handlers.confirmPrompt(page, prompt, url),
                 onCancel: () => handlers.cancelPrompt(page.id),

@@ -34,6 +34,8 @@ export interface RowPrompt {
   action: LifecycleAction;
   /** A new key is a fresh prompt with an empty field. */
   key: string | number;
+  /** The choice that opened it, when the row can be drawn again while the prompt is open. */
+  opening?: object;
   saving: boolean;
   onConfirm: (url?: string) => void;
   onCancel: () => void;
@@ -56,6 +58,7 @@ export function RowDetail({ prompt, history, geographic }: RowDetailProps) {
           key={prompt.key}
           action={prompt.action}
           saving={prompt.saving}
+          opening={prompt.opening}
           onConfirm={prompt.onConfirm}
           onCancel={prompt.onCancel}
         />
