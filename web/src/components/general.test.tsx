@@ -1,4 +1,5 @@
-import { fireEvent, render, screen } from "@testing-library/react";
+import { fireEvent, render, screen, within } from "@testing-library/react";
+import { useState } from "react";
 import { describe, expect, it, vi } from "vitest";
 import { ConfirmDialog } from "./ConfirmDialog";
 import { FilterGroup } from "./FilterGroup";
@@ -43,6 +44,63 @@ describe("ConfirmDialog", () => {
     expect([onConfirm.mock.calls.length, onCancel.mock.calls.length]).toEqual([1, 1]);
     rerender(<ConfirmDialog title="T" message="M" confirmLabel="Go" pending={false} confirmDisabled onConfirm={onConfirm} onCancel={onCancel} />);
     expect(screen.getByRole("button", { name: "Go" })).toHaveProperty("disabled", true);
+  });
+});
+
+
+describe("ConfirmDialog focus", () => {
+  // The prompt is opened by a button and closed by its host, as the company screen and the rows do.
+  function Host({ pending = false, onCancel = () => {} }: { pending?: boolean; onCancel?: () => void }) {
+    const [open, setOpen] = useState(false);
+    return (
+      <>
+        <button type="button" onClick={() => setOpen(true)}>
+          Archive Company
+        </button>
+        {open && (
+          <ConfirmDialog
+            title="Archive company"
+            message="M"
+            confirmLabel="Archive Company"
+            pending={pending}
+            onConfirm={() => setOpen(false)}
+            onCancel={() => {
+              onCancel();
+              setOpen(false);
+            }}
+          />
+        )}
+      </>
+    );
+  }
+
+  const opener = () => screen.getAllByRole("button", { name: "Archive Company" })[0]!;
+  const open = () => {
+    opener().focus();
+    fireEvent.click(opener());
+    return screen.getByRole("dialog", { name: "Archive company" });
+  };
+
+  it.each([
+    ["Escape", (dialog: HTMLElement) => fireEvent.keyDown(dialog, { key: "Escape" })],
+    ["Cancel", (dialog: HTMLElement) => fireEvent.click(within(dialog).getByRole("button", { name: "Cancel" }))],
+    ["confirming", (dialog: HTMLElement) => fireEvent.click(within(dialog).getByRole("button", { name: "Archive Company" }))],
+  ])("takes the focus on opening and gives it back to its opener after %s", (_, close) => {
+    render(<Host />);
+    const dialog = open();
+    expect(dialog.contains(document.activeElement)).toBe(true);
+    expect(document.activeElement?.textContent).toBe("Archive Company");
+    close(dialog);
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(document.activeElement).toBe(opener());
+  });
+
+  it("ignores Escape while its action runs", () => {
+    const onCancel = vi.fn();
+    render(<Host pending onCancel={onCancel} />);
+    fireEvent.keyDown(open(), { key: "Escape" });
+    expect(onCancel).not.toHaveBeenCalled();
+    expect(screen.queryByRole("dialog")).not.toBeNull();
   });
 });
 

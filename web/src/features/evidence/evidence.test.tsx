@@ -159,6 +159,35 @@ describe("ScreenshotViewer", () => {
     expect(onClose).toHaveBeenCalledTimes(2);
   });
 
+  it("keeps Tab and Shift+Tab among its own controls, the scrollable picture included", async () => {
+    fakeService({ [`GET ${SHOT}`]: () => file() });
+    open();
+    await screen.findByRole("img");
+    const stage = screen.getByRole("region", { name: "Screenshot" });
+    expect(stage.tabIndex).toBe(0);
+    expect(stage.contains(screen.getByRole("img"))).toBe(true);
+    const close = screen.getByRole("button", { name: "Close" });
+    const zoomIn = screen.getByRole("button", { name: "Zoom in" });
+    // "Zoom out" is disabled at the first level, so "Zoom in" is the first stop.
+    const steps: [string, HTMLElement, boolean, HTMLElement][] = [
+      ["Tab from the picture wraps to the first control", stage, false, zoomIn],
+      ["Shift+Tab from the first control wraps to the picture", zoomIn, true, stage],
+      ["Tab from outside comes back in", screen.getByRole("button", { name: "Outside" }), false, zoomIn],
+      ["Shift+Tab from outside comes back in at the end", screen.getByRole("button", { name: "Outside" }), true, stage],
+    ];
+    expect(document.activeElement).toBe(close);
+    for (const [step, from, shiftKey, to] of steps) {
+      from.focus();
+      const event = new KeyboardEvent("keydown", { key: "Tab", shiftKey, bubbles: true, cancelable: true });
+      from.dispatchEvent(event);
+      expect([step, event.defaultPrevented, document.activeElement]).toEqual([step, true, to]);
+    }
+    close.focus();
+    const between = new KeyboardEvent("keydown", { key: "Tab", bubbles: true, cancelable: true });
+    close.dispatchEvent(between);
+    expect(between.defaultPrevented).toBe(false);
+  });
+
   it("shows the service's message in place of the picture, and Download still works", async () => {
     fakeService({
       [`GET ${SHOT}`]: () => ({ status: 404, body: { error: "not_found", message: "The artifact was not found." } }),

@@ -22,3 +22,4 @@ export {
   type EvidenceFile,
   type EvidenceKind,
 } from "./evidenceFiles";
+export { useObjectUrl, type Picture } from "./components/useObjectUrl";

@@ -5,7 +5,7 @@ import { ApiError, checkedUuid } from "../../../lib/api";
 import { formatDateTime } from "../../../lib/format";
 import { useLoad } from "../../../lib/hooks/useLoad";
 import { EvidenceDownloads } from "../../evidence";
-import { AnalysisSection } from "../../intelligence/components/AnalysisSection";
+import { AnalysisSection } from "../../intelligence";
 import { CHANGE_FAILED, fetchChange } from "../api/changes";
 import type { ChangeDetail } from "../api/records";
 import { changeFacetLabels } from "../facets";

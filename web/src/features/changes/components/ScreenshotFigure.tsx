@@ -1,8 +1,7 @@
 import { useState } from "react";
 import { trackEvent } from "../../../lib/analytics";
 import { formatDateTime } from "../../../lib/format";
-import { SCREENSHOT_LOAD_FAILED, screenshotPath } from "../../evidence";
-import { useObjectUrl } from "../../evidence/components/useObjectUrl";
+import { SCREENSHOT_LOAD_FAILED, screenshotPath, useObjectUrl } from "../../evidence";
 import type { Observation } from "../api/records";
 
 export interface ScreenshotFigureProps {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { changeListAnswerSchema } from "../../changes/api/records";
+import { changeListAnswerSchema } from "../../changes";
 import { oneCompanyAnswerSchema } from "./records";
 import { discoverySchema } from "./websites";
 

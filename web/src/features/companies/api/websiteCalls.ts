@@ -1,5 +1,5 @@
 import { callService, servicePath } from "../../../lib/api";
-import type { QueueSummary } from "../../monitoring/api/records";
+import type { QueueSummary } from "../../monitoring";
 import {
   addedWebsiteAnswerSchema,
   baselineAnswerSchema,

@@ -1,5 +1,5 @@
 import { uuidText, z } from "../../../lib/schema";
-import { queueSummarySchema } from "../../monitoring/api/records";
+import { queueSummarySchema } from "../../monitoring";
 
 export const websiteSchema = z.object({
   host: z.string(),

@@ -8,7 +8,7 @@ import { COMPANIES_LOAD_FAILED, listCompanies } from "../api/companies";
 import type { Company } from "../api/records";
 import { withCompanyFirst } from "../model/companyRules";
 import { AddCompanyForm } from "./AddCompanyForm";
-import { InPageLink } from "./InPageLink";
+import { InPageLink } from "../../../components/InPageLink";
 
 type Filter = "active" | "archived";
 type View = { status: "loading" } | { status: "ready"; companies: Company[] } | { status: "error"; message: string };

@@ -1,4 +1,4 @@
-import { useEffect, useState, type FormEvent } from "react";
+import { useEffect, useRef, useState, type FormEvent } from "react";
 import { ConfirmDialog } from "../../../components/ConfirmDialog";
 import { ErrorState, LoadingState } from "../../../components/LoadStateView";
 import { failureMessage, isAbortError, SessionCache } from "../../../lib/api";
@@ -51,6 +51,13 @@ function CompanyView({ companyId, onCompanies, onOpenChange, onOpenCompanyChange
   const [confirm, setConfirm] = useState<CompanyAction | null>(null);
   const [pending, setPending] = useState(false);
   const [actionError, setActionError] = useState<string | null>(null);
+  // Archiving swaps "Archive Company" for "Restore Company" (and back): the focus goes to the
+  // button that took the place of the one that opened the prompt.
+  const actionButton = useRef<HTMLButtonElement>(null);
+  const [actionDone, setActionDone] = useState(0);
+  useEffect(() => {
+    if (actionDone > 0) actionButton.current?.focus();
+  }, [actionDone]);
 
   useEffect(() => {
     const controller = new AbortController();
@@ -126,6 +133,7 @@ function CompanyView({ companyId, onCompanies, onOpenChange, onOpenCompanyChange
     try {
       show(await (action === "archive" ? archiveCompany(companyId) : restoreCompany(companyId)));
       setConfirm(null);
+      setActionDone((n) => n + 1);
     } catch (error) {
       setActionError(failureMessage(error, COMPANY_UPDATE_FAILED));
     } finally {
@@ -180,12 +188,12 @@ function CompanyView({ companyId, onCompanies, onOpenChange, onOpenCompanyChange
                 </button>
               )}
               {offered === "archive" && (
-                <button type="button" className="quiet-button" onClick={() => openConfirm("archive")}>
+                <button ref={actionButton} type="button" className="quiet-button" onClick={() => openConfirm("archive")}>
                   Archive Company
                 </button>
               )}
               {offered === "restore" && (
-                <button type="button" className="quiet-button" onClick={() => openConfirm("restore")}>
+                <button ref={actionButton} type="button" className="quiet-button" onClick={() => openConfirm("restore")}>
                   Restore Company
                 </button>
               )}

@@ -1,20 +1,17 @@
 import { useState } from "react";
 import { failureMessage } from "../../../lib/api";
 import { timeLabel } from "../../../lib/format";
-import { GeographicCapturePanel } from "../../geographic";
 import {
+  applyLifecycle,
   checkButtonLabel,
-  isUrlAction,
-  LifecyclePrompt,
-  monitorLifecycle,
   monitorMenuItems,
-  MonitorDetail,
   MonitorRow,
-  monitorUrlChange,
   pageTitle,
+  RowDetail,
+  rowMenu,
   type LifecycleAction,
-  type MenuItem,
-} from "../../monitoring/components";
+  type RowPanel,
+} from "../../monitoring";
 import type { DiscoveredPage } from "../api/websites";
 import { discoveredPageLastChange, discoveredPageStatus, pageState } from "../model/discovery";
 import { PageHistory } from "./PageHistory";
@@ -41,12 +38,10 @@ export interface DiscoveryMonitorRowProps {
   onCheck: (url: string) => void;
 }
 
-type Panel = "history" | "geographic";
-
 /** One monitored page of a website, with its checks, its menu and what the menu opens under it. */
 export function DiscoveryMonitorRow(props: DiscoveryMonitorRowProps) {
   const { page, companyId } = props;
-  const [panel, setPanel] = useState<Panel | null>(null);
+  const [panel, setPanel] = useState<RowPanel | null>(null);
   const [prompt, setPrompt] = useState<LifecycleAction | null>(null);
   const [saving, setSaving] = useState(false);
 
@@ -59,42 +54,29 @@ export function DiscoveryMonitorRow(props: DiscoveryMonitorRowProps) {
   const title = pageTitle(page.url, page.classification);
   const blocked = props.busy || saving;
 
-  const togglePanel = (which: Panel) => {
+  const togglePanel = (which: RowPanel) => {
     setPrompt(null);
     setPanel((current) => (current === which ? null : which));
   };
 
-  const menuItems: MenuItem[] = monitorMenuItems(
-    props.canManage && monitorId !== null,
-    state,
-    hasBaseline,
-    props.archived,
-    monitorId !== null,
-    monitoring,
-    "Check History",
-  ).map((entry) => {
-    if (entry.id === "history" || entry.id === "geographic") {
-      const which: Panel = entry.id;
-      return { ...entry, run: () => togglePanel(which) };
-    }
-    const action: LifecycleAction = entry.id;
-    return {
-      ...entry,
-      disabled: entry.disabled || blocked,
-      run: () => {
+  const menuItems = rowMenu(
+    monitorMenuItems(props.canManage && monitorId !== null, state, hasBaseline, props.archived, monitorId !== null, monitoring, "Check History"),
+    blocked,
+    {
+      togglePanel,
+      openPrompt: (action) => {
         setPanel(null);
         setPrompt(action);
       },
-    };
-  });
+    },
+  );
 
   const confirm = async (action: LifecycleAction, url?: string) => {
     if (monitorId === null) return;
     setSaving(true);
     props.onError(null);
     try {
-      if (isUrlAction(action)) await monitorUrlChange(companyId, monitorId, action, url ?? "");
-      else await monitorLifecycle(companyId, monitorId, action);
+      await applyLifecycle(companyId, monitorId, action, url);
     } catch (failure) {
       props.onError(failureMessage(failure, UPDATE_FAILED));
       setSaving(false);
@@ -129,18 +111,21 @@ export function DiscoveryMonitorRow(props: DiscoveryMonitorRowProps) {
         }
         menuItems={menuItems}
       />
-      {(prompt !== null || panel !== null) && (
-        <MonitorDetail>
-          {prompt !== null && (
-            <LifecyclePrompt
-              key={prompt}
-              action={prompt}
-              saving={saving}
-              onConfirm={(url) => void confirm(prompt, url)}
-              onCancel={() => setPrompt(null)}
-            />
-          )}
-          {prompt === null && panel === "history" && (
+      <RowDetail
+        prompt={
+          prompt !== null
+            ? {
+                action: prompt,
+                key: prompt,
+                saving,
+                onConfirm: (url) => void confirm(prompt, url),
+                onCancel: () => setPrompt(null),
+              }
+            : null
+        }
+        history={
+          prompt === null &&
+          panel === "history" && (
             <PageHistory
               companyId={companyId}
               host={props.host}
@@ -148,17 +133,14 @@ export function DiscoveryMonitorRow(props: DiscoveryMonitorRowProps) {
               reloadKey={props.historyKey}
               onOpenChange={props.onOpenChange}
             />
-          )}
-          {prompt === null && panel === "geographic" && monitorId !== null && (
-            <>
-              <button type="button" className="quiet-button" onClick={() => setPanel(null)}>
-                Close Geographic Capture
-              </button>
-              <GeographicCapturePanel monitor={{ id: monitorId, url: page.url, active: monitoring }} />
-            </>
-          )}
-        </MonitorDetail>
-      )}
+          )
+        }
+        geographic={
+          prompt === null && panel === "geographic" && monitorId !== null
+            ? { monitor: { id: monitorId, url: page.url, active: monitoring }, onClose: () => setPanel(null) }
+            : null
+        }
+      />
     </>
   );
 }

@@ -2,16 +2,9 @@ import { useCallback, useEffect, useId, useRef, useState } from "react";
 import { ErrorState, LoadingState } from "../../../components/LoadStateView";
 import { cacheKey, failureMessage, isAbortError, SessionCache } from "../../../lib/api";
 import { pageSizeListIds, readPageSize } from "../../changes";
-import {
-  countByState,
-  emptyListTexts,
-  FilterGroup,
-  matchesSearch,
-  MonitorColumns,
-  pageTitle,
-  SearchField,
-  type MonitorState,
-} from "../../monitoring/components";
+import { FilterGroup } from "../../../components/FilterGroup";
+import { SearchField } from "../../../components/SearchField";
+import { countByState, emptyListTexts, matchesSearch, MonitorColumns, pageTitle, type MonitorState } from "../../monitoring";
 import {
   BASELINE_FAILED,
   CHECK_FAILED,

@@ -180,10 +180,12 @@ describe("CompanyScreen", () => {
     await userEvent.click(screen.getByRole("button", { name: "Archive Company" }));
     const dialog = screen.getByRole("dialog", { name: "Archive company" });
     expect(dialog.textContent).toContain("Archiving stops monitoring this company’s active pages.");
+    expect(document.activeElement).toBe(within(dialog).getByRole("button", { name: "Archive Company" }));
     await userEvent.click(within(dialog).getByRole("button", { name: "Archive Company" }));
     await screen.findByText("This company is archived. Its pages stay paused until you resume them.");
     expect(screen.queryByRole("dialog")).toBeNull();
-    expect(screen.getByRole("button", { name: "Restore Company" })).toBeTruthy();
+    // The button that opened the prompt is gone: the one that took its place has the focus.
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Restore Company" }));
     expect(SessionCache.companyById.get(COMPANY_A)?.archivedAt).toBe("2026-02-01T00:00:00Z");
   });
 

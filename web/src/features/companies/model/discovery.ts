@@ -1,4 +1,4 @@
-import { effectiveState, countByState, pageClassificationLabels, type MonitorState, type StatusTone } from "../../monitoring/components";
+import { effectiveState, countByState, pageClassificationLabels, type MonitorState, type StatusTone } from "../../monitoring";
 import type { DiscoveredPage, Discovery, Website } from "../api/websites";
 
 

@@ -1,5 +1,6 @@
 import { useEffect, useId, useRef, useState } from "react";
 import { createPortal } from "react-dom";
+import { focusableWithin } from "../../../components/useDialogFocus";
 import { trackEvent } from "../../../lib/analytics";
 import { failureMessage } from "../../../lib/api";
 import { formatDateTime } from "../../../lib/format";
@@ -38,6 +39,7 @@ export function ScreenshotViewer(props: ScreenshotViewerProps) {
       : loaded;
   const readyUrl = loaded.status === "ready" ? loaded.url : null;
   const closeButton = useRef<HTMLButtonElement>(null);
+  const dialog = useRef<HTMLDivElement>(null);
   const closeRef = useRef(onClose);
   closeRef.current = onClose;
 
@@ -52,9 +54,12 @@ export function ScreenshotViewer(props: ScreenshotViewerProps) {
     });
   }, [readyUrl, imagePath]);
 
+  // The viewer covers the window: Escape anywhere closes it, and Tab and Shift+Tab go round its
+  // own controls wherever the focus was.
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       if (event.key === "Escape") closeRef.current();
+      if (event.key === "Tab") keepTabInside(dialog.current, event);
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
@@ -77,7 +82,13 @@ export function ScreenshotViewer(props: ScreenshotViewerProps) {
   };
 
   return createPortal(
-    <div className="screenshot-viewer" role="dialog" aria-modal="true" aria-labelledby={titleId}>
+    <div
+      ref={dialog}
+      className="screenshot-viewer"
+      role="dialog"
+      aria-modal="true"
+      aria-labelledby={titleId}
+    >
       <div className="screenshot-viewer-bar">
         <div className="screenshot-viewer-title">
           <h2 id={titleId}>{pageUrl}</h2>
@@ -113,7 +124,8 @@ export function ScreenshotViewer(props: ScreenshotViewerProps) {
           {downloadError}
         </p>
       ) : null}
-      <div className="screenshot-viewer-stage">
+      {/* The zoomed picture scrolls here; the focus lets the arrow keys scroll it. */}
+      <div className="screenshot-viewer-stage" role="region" aria-label="Screenshot" tabIndex={0}>
         {picture.status === "failed" ? (
           <p className="company-error" role="alert">
             {picture.message}
@@ -132,4 +144,21 @@ export function ScreenshotViewer(props: ScreenshotViewerProps) {
     </div>,
     document.body,
   );
+}
+
+function keepTabInside(root: HTMLElement | null, event: KeyboardEvent) {
+  const controls = focusableWithin(root);
+  const first = controls[0];
+  const last = controls[controls.length - 1];
+  const active = document.activeElement;
+  const inside = active instanceof HTMLElement && controls.includes(active);
+  if (first === undefined || last === undefined) {
+    event.preventDefault();
+  } else if (event.shiftKey && (!inside || active === first)) {
+    event.preventDefault();
+    last.focus();
+  } else if (!event.shiftKey && (!inside || active === last)) {
+    event.preventDefault();
+    first.focus();
+  }
 }

@@ -1,4 +1,4 @@
-import { intelligenceEventSchema } from "../../changes/api/records";
+import { intelligenceEventSchema } from "../../changes";
 import { z } from "../../../lib/schema";
 
 /** The feed call's answer: the workspace's latest readings and the row limit the service applied. */

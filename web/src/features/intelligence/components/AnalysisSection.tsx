@@ -1,4 +1,4 @@
-import type { ChangeIntelligence } from "../../changes/api/records";
+import type { ChangeIntelligence } from "../../changes";
 import { importanceOrder, interpretationText, kindTexts } from "../labels";
 import { EventTags } from "./EventTags";
 

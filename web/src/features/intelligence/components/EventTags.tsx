@@ -1,5 +1,5 @@
 import { formatDateTime } from "../../../lib/format";
-import type { IntelligenceEvent } from "../../changes/api/records";
+import type { IntelligenceEvent } from "../../changes";
 import { categoryClass, categoryLabel, confidenceLabel, importanceClass, importanceLabel, kindTexts } from "../labels";
 
 /** The tag line of one reading: importance, category, confidence, (date,) kind. */

@@ -1,4 +1,4 @@
-import type { IntelligenceEvent } from "../../changes/api/records";
+import type { IntelligenceEvent } from "../../changes";
 import { feedOrder, kindTexts } from "../labels";
 import { EventTags } from "./EventTags";
 

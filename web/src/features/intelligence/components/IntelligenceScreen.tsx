@@ -3,8 +3,7 @@ import { HelpLink } from "../../../components/HelpLink";
 import { LoadStateView } from "../../../components/LoadStateView";
 import { trackEvent } from "../../../lib/analytics";
 import { useLoad } from "../../../lib/hooks/useLoad";
-import { PageSizeSelect } from "../../changes/components/PageSizeSelect";
-import { pageSizeListIds, readPageSize } from "../../changes/pageSize";
+import { PageSizeSelect, pageSizeListIds, readPageSize } from "../../changes";
 import { fetchIntelligence, INTELLIGENCE_FAILED } from "../api/intelligence";
 import { IntelligenceFeed } from "./IntelligenceFeed";
 

@@ -1,23 +1,28 @@
 import { useId, useState } from "react";
 import { ConfirmDialog } from "../../../components/ConfirmDialog";
+import { useDialogFocus } from "../../../components/useDialogFocus";
 import { isUrlAction, lifecycleTexts, type LifecycleAction } from "../model/lifecycle";
 
 export interface LifecyclePromptProps {
   action: LifecycleAction;
   saving: boolean;
+  /** The choice that opened the prompt, when the prompt can be drawn again while still open. */
+  opening?: object;
   /** The trimmed replacement URL for the two URL actions; nothing for the others. */
   onConfirm: (url?: string) => void;
   onCancel: () => void;
 }
 
 /** The confirmation of one lifecycle action, with the replacement URL field where it needs one. */
-export function LifecyclePrompt({ action, saving, onConfirm, onCancel }: LifecyclePromptProps) {
+export function LifecyclePrompt({ action, saving, opening, onConfirm, onCancel }: LifecyclePromptProps) {
   const [url, setUrl] = useState("");
   const fieldId = useId();
   const texts = lifecycleTexts[action];
   const needsUrl = isUrlAction(action);
+  // The whole prompt, the URL field included, takes the focus and answers Escape.
+  const focus = useDialogFocus<HTMLDivElement>(saving ? null : onCancel, { opening });
   return (
-    <div className="lifecycle-prompt">
+    <div ref={focus.ref} className="lifecycle-prompt" onKeyDown={focus.onKeyDown}>
       {needsUrl && (
         <div className="lifecycle-url">
           <label htmlFor={fieldId}>Replacement URL</label>
@@ -37,6 +42,7 @@ export function LifecyclePrompt({ action, saving, onConfirm, onCancel }: Lifecyc
         confirmLabel={texts.confirmLabel}
         pending={saving}
         confirmDisabled={needsUrl && url.trim() === ""}
+        managesFocus={false}
         onConfirm={() => (needsUrl ? onConfirm(url.trim()) : onConfirm())}
         onCancel={onCancel}
       />

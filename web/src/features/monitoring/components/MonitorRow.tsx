@@ -1,7 +1,7 @@
 import type { ReactNode } from "react";
 import type { TimeLabel } from "../../../lib/format";
 import type { StatusTone } from "../model/monitoredPages";
-import { OverflowMenu, type MenuItem } from "./OverflowMenu";
+import { OverflowMenu, type MenuItem } from "../../../components/OverflowMenu";
 
 /** A time cell: the text, inside a time element when there is a machine time. */
 export type TimeText = TimeLabel;

@@ -251,6 +251,35 @@ describe("lifecycle prompts and panels", () => {
     await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
   });
 
+  it.each([
+    ["Pause", "Pause monitoring", () => screen.getByRole("button", { name: "Pause" })],
+    ["Correct URL", "Correct URL", () => screen.getByRole("textbox", { name: "Replacement URL" })],
+  ])("moves the focus into the %s prompt from the row menu, and back to the menu button on Escape", async (item, dialogName, first) => {
+    monitoringService(seed());
+    render(<MonitoredPagesScreen />);
+    await screen.findByText("Check all now");
+    await openMenuItem("Pricing", item);
+    expect(screen.getByRole("dialog", { name: dialogName })).toBeTruthy();
+    expect(document.activeElement).toBe(first());
+    fireEvent.keyDown(document.activeElement!, { key: "Escape" });
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(document.activeElement).toBe(within(rowOf("Pricing")).getByRole("button", { name: "Actions for Pricing" }));
+  });
+
+  it("leaves the focus in the search field when a search lists again a row whose prompt is open", async () => {
+    monitoringService(seed());
+    render(<MonitoredPagesScreen />);
+    await screen.findByText("Check all now");
+    await openMenuItem("Pricing", "Pause");
+    const search = screen.getByRole("searchbox", { name: "Search pages or companies" });
+    search.focus();
+    fireEvent.change(search, { target: { value: "lumen" } });
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    fireEvent.change(search, { target: { value: "" } });
+    expect(await screen.findByRole("dialog", { name: "Pause monitoring" })).toBeTruthy();
+    expect(document.activeElement).toBe(search);
+  });
+
   it("offers an archived company's paused page Resume disabled, with its note", async () => {
     monitoringService([page({ id: "p9", url: "https://c.example/", state: "paused", active: false, companyArchived: true })]);
     render(<MonitoredPagesScreen />);

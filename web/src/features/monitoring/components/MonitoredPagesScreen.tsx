@@ -5,10 +5,9 @@ import { SearchField } from "../../../components/SearchField";
 import { failureMessage } from "../../../lib/api";
 import { timeLabel } from "../../../lib/format";
 import { useOrganizationScope } from "../../../lib/organizationScope";
-import { GeographicCapturePanel } from "../../geographic/components/GeographicCapturePanel";
-import { monitorLifecycle, monitorUrlChange, queueMonitoring } from "../api/monitoredPages";
+import { queueMonitoring } from "../api/monitoredPages";
 import type { MonitoredPage } from "../api/records";
-import { isUrlAction, lifecycleTexts, monitorMenuItems, type LifecycleAction } from "../model/lifecycle";
+import { lifecycleTexts, monitorMenuItems, type LifecycleAction } from "../model/lifecycle";
 import {
   bulkButtonRules,
   countByState,
@@ -23,24 +22,22 @@ import {
   type MonitorState,
 } from "../model/monitoredPages";
 import { CaptureHistoryPanel } from "./CaptureHistoryPanel";
-import { LifecyclePrompt } from "./LifecyclePrompt";
-import { MonitorColumns, MonitorDetail, MonitorRow } from "./MonitorRow";
-import type { MenuItem } from "./OverflowMenu";
+import { MonitorColumns, MonitorRow } from "./MonitorRow";
+import { applyLifecycle, RowDetail, rowMenu, type RowPanel } from "./rowActions";
 import { canGrowRows, RowSentinel } from "./RowSentinel";
 import { useMonitoredPages } from "./useMonitoredPages";
 
 // Rows rendered at first and added per step while scrolling: thousands of pages stay quick.
 export const ROW_STEP = 50;
 
-
-type OpenPanel = { kind: "history" | "geographic"; pageId: string } | null;
+type OpenPanel = { kind: RowPanel; pageId: string } | null;
 interface Prompt {
   action: LifecycleAction;
   token: number;
 }
 
 interface RowHandlers {
-  togglePanel: (kind: "history" | "geographic", pageId: string) => void;
+  togglePanel: (kind: RowPanel, pageId: string) => void;
   choosePrompt: (pageId: string, action: LifecycleAction) => void;
   cancelPrompt: (pageId: string) => void;
   confirmPrompt: (page: MonitoredPage, prompt: Prompt, url?: string) => void;
@@ -124,11 +121,8 @@ export function MonitoredPagesScreen({ onOpenChange }: { onOpenChange?: (changeI
         }),
       confirmPrompt: (page, prompt, url) => {
         const action = prompt.action;
-        const change = isUrlAction(action)
-          ? () => monitorUrlChange(page.companyId, page.id, action, url ?? "")
-          : () => monitorLifecycle(page.companyId, page.id, action);
         void runChange(async () => {
-          await change();
+          await applyLifecycle(page.companyId, page.id, action, url);
           return lifecycleTexts[action].notice;
         }, "The monitored page could not be updated.").finally(() =>
           setPrompts((all) => {
@@ -250,7 +244,7 @@ interface RowProps {
   page: MonitoredPage;
   canManage: boolean;
   saving: boolean;
-  open: "history" | "geographic" | null;
+  open: RowPanel | null;
   prompt: Prompt | undefined;
   handlers: RowHandlers;
 }
@@ -259,16 +253,14 @@ const MonitoredPageRow = memo(function MonitoredPageRow({ page, canManage, savin
   const title = titleOf(page);
   const status = monitoredPageStatus(page);
   const check = rowCheckButton(page, canManage, saving);
-  const menuItems = useMemo<MenuItem[]>(
+  const menuItems = useMemo(
     () =>
-      monitorMenuItems(canManage, effectiveState(page), page.hasBaseline, page.companyArchived ?? false, true, page.active).map(
-        (entry) => {
-          const panelItem = entry.id === "history" || entry.id === "geographic";
-          const run =
-            entry.id === "history" || entry.id === "geographic"
-              ? () => handlers.togglePanel(entry.id as "history" | "geographic", page.id)
-              : () => handlers.choosePrompt(page.id, entry.id as LifecycleAction);
-          return { ...entry, disabled: entry.disabled || (!panelItem && saving), run };
+      rowMenu(
+        monitorMenuItems(canManage, effectiveState(page), page.hasBaseline, page.companyArchived ?? false, true, page.active),
+        saving,
+        {
+          togglePanel: (panel) => handlers.togglePanel(panel, page.id),
+          openPrompt: (action) => handlers.choosePrompt(page.id, action),
         },
       ),
     [page, canManage, saving, handlers],
@@ -289,35 +281,34 @@ const MonitoredPageRow = memo(function MonitoredPageRow({ page, canManage, savin
         primary={check && { label: check.label, disabled: check.disabled, onPress: () => handlers.check(page) }}
         menuItems={menuItems}
       />
-      {(prompt || open) && (
-        <MonitorDetail>
-          {prompt && (
-            <LifecyclePrompt
-              key={prompt.token}
-              action={prompt.action}
-              saving={saving}
-              onConfirm={(url) => handlers.confirmPrompt(page, prompt, url)}
-              onCancel={() => handlers.cancelPrompt(page.id)}
-            />
-          )}
-          {open === "history" && (
+      <RowDetail
+        prompt={
+          prompt
+            ? {
+                action: prompt.action,
+                key: prompt.token,
+                // A row listed again after a search or a change of list shows its prompt without taking the focus.
+                opening: prompt,
+                saving,
+                onConfirm: (url) => handlers.confirmPrompt(page, prompt, url),
+                onCancel: () => handlers.cancelPrompt(page.id),
+              }
+            : null
+        }
+        history={
+          open === "history" && (
             <CaptureHistoryPanel
               subscriptionId={page.id}
               url={page.url}
               onClose={handlers.closePanel}
               onOpenChange={handlers.onOpenChange}
             />
-          )}
-          {open === "geographic" && (
-            <>
-              <button type="button" className="quiet-button" onClick={handlers.closePanel}>
-                Close Geographic Capture
-              </button>
-              <GeographicCapturePanel monitor={{ id: page.id, url: page.url, active: page.active }} />
-            </>
-          )}
-        </MonitorDetail>
-      )}
+          )
+        }
+        geographic={
+          open === "geographic" ? { monitor: { id: page.id, url: page.url, active: page.active }, onClose: handlers.closePanel } : null
+        }
+      />
     </>
   );
 });

@@ -1,4 +1,5 @@
-import type { MouseEvent, ReactNode } from "react";
+import type { ReactNode } from "react";
+import { plainClick } from "../../../components/InPageLink";
 import { formatDateTime } from "../../../lib/format";
 import { changePath } from "../../../lib/routes";
 
@@ -6,10 +7,6 @@ import { changePath } from "../../../lib/routes";
 export function DateTime({ value }: { value: string }) {
   return <time dateTime={value}>{formatDateTime(value)}</time>;
 }
-
-/** A click with the primary button and no modifier key: the page follows it itself. */
-export const plainClick = (event: MouseEvent) =>
-  event.button === 0 && !event.metaKey && !event.ctrlKey && !event.shiftKey && !event.altKey && !event.defaultPrevented;
 
 /** "View change": a link to the change that the host opens itself on a plain click. */
 export function ChangeLink({

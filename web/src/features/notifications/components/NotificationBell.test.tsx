@@ -1,7 +1,8 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
+import { Profiler } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { fakeService } from "../../../test/fakeShell";
-import { settle } from "../../../test/deferred";
+import { deferred, settle, type Deferred } from "../../../test/deferred";
 import { badgeText, bellLabel, BELL_POLL_MS, NotificationBell } from "./NotificationBell";
 
 const ID = (n: number) => `00000000-0000-4000-8000-${String(n).padStart(12, "0")}`;
@@ -150,8 +151,57 @@ describe("NotificationBell", () => {
     expect(button.getAttribute("aria-expanded")).toBe("false");
     fireEvent.click(button);
     await act(settle);
-    fireEvent.mouseDown(document.body);
+    fireEvent.pointerDown(document.body);
     expect(button.getAttribute("aria-expanded")).toBe("false");
+  });
+
+  it("gives the focus back to the bell button when Escape closes the panel with the focus inside", async () => {
+    await renderBell({
+      "GET /v1/notifications?limit=20&offset=0": () => ({ status: 200, body: page([item(1)]) }),
+    });
+    const button = screen.getByRole("button", { name: /Notifications/ });
+    fireEvent.click(button);
+    await act(settle);
+    screen.getByText("Title 1").closest("button")!.focus();
+    fireEvent.keyDown(document.activeElement!, { key: "Escape" });
+    expect(screen.queryByRole("region", { name: "Notifications" })).toBeNull();
+    expect(document.activeElement).toBe(button);
+  });
+
+  it("shows the loading line, not the empty one, from the first frame of an opening until its load of an empty list answers", async () => {
+    const loads: Deferred<{ status: number; body: unknown }>[] = [];
+    fakeService({
+      "GET /v1/notifications?limit=20&offset=0": () => {
+        const load = deferred<{ status: number; body: unknown }>();
+        loads.push(load);
+        return load.promise;
+      },
+    });
+    // Every committed frame is read, also one that an effect replaces before the test could look.
+    const frames: string[] = [];
+    const readFrame = () => frames.push(document.querySelector(".notification-empty")?.textContent ?? "");
+    render(
+      <Profiler id="bell" onRender={readFrame}>
+        <NotificationBell onOpen={vi.fn()} />
+      </Profiler>,
+    );
+    await act(settle);
+    const answerEmpty = async () => {
+      await act(async () => loads.at(-1)!.resolve({ status: 200, body: page([]) }));
+      await act(settle);
+    };
+    const button = screen.getByRole("button", { name: "Notifications" });
+    await answerEmpty();
+    for (const step of ["open", "close", "reopen"]) {
+      frames.length = 0;
+      fireEvent.click(button);
+      await act(settle);
+      await answerEmpty();
+      if (step === "close") continue;
+      const shown = frames.filter((text) => text !== "");
+      expect(shown.slice(0, -1).every((text) => text === "Loading notifications."), `${step}: ${shown.join(" | ")}`).toBe(true);
+      expect(shown.at(-1)).toBe("No notifications.");
+    }
   });
 
   it("polls every 15 seconds only while the document is visible", async () => {

@@ -1,4 +1,5 @@
-import { useCallback, useEffect, useId, useRef, useState } from "react";
+import { useCallback, useId, useRef, useState } from "react";
+import { useDismiss } from "../../../components/useDismiss";
 import { isAbortError } from "../../../lib/api/abort";
 import { usePoll } from "../../../lib/hooks/usePoll";
 import { changePath } from "../../../lib/appRoutes";
@@ -44,9 +45,18 @@ export function NotificationBell({ onOpen }: { onOpen: (path: string) => void })
   const [loading, setLoading] = useState(false);
   const [failed, setFailed] = useState(false);
   const rootRef = useRef<HTMLDivElement>(null);
+  const buttonRef = useRef<HTMLButtonElement>(null);
   const panelId = useId();
 
   const page = open ? offset : 0;
+  const cycle = `${open}\n${page}`;
+  // A new cycle is loading from its first frame, before its load starts, so a panel that opens
+  // on an empty list never shows "No notifications." while the list is on its way.
+  const [shownCycle, setShownCycle] = useState(cycle);
+  if (shownCycle !== cycle) {
+    setShownCycle(cycle);
+    setLoading(true);
+  }
 
   // A cycle starts when the bell appears, opens, closes or moves its offset: the page loads at once,
   // then on every visible tick.
@@ -67,24 +77,14 @@ export function NotificationBell({ onOpen }: { onOpen: (path: string) => void })
       }
       setLoading(false);
     },
-    { intervalMs: BELL_POLL_MS, key: `${open}\n${page}`, immediate: true },
+    { intervalMs: BELL_POLL_MS, key: cycle, immediate: true },
   );
 
-  useEffect(() => {
-    if (!open) return;
-    const onPointer = (event: MouseEvent) => {
-      if (rootRef.current && event.target instanceof Node && !rootRef.current.contains(event.target)) setOpen(false);
-    };
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") setOpen(false);
-    };
-    document.addEventListener("mousedown", onPointer);
-    document.addEventListener("keydown", onKey);
-    return () => {
-      document.removeEventListener("mousedown", onPointer);
-      document.removeEventListener("keydown", onKey);
-    };
-  }, [open]);
+  // The focus inside the panel goes back to the bell button instead of falling to the body.
+  useDismiss(open, [rootRef], () => {
+    if (rootRef.current?.contains(document.activeElement)) buttonRef.current?.focus();
+    setOpen(false);
+  });
 
   const choose = useCallback(
     (item: NotificationItem) => {
@@ -118,6 +118,7 @@ export function NotificationBell({ onOpen }: { onOpen: (path: string) => void })
     <div className="notification-bell" ref={rootRef}>
       <button
         type="button"
+        ref={buttonRef}
         className="notification-button"
         aria-label={bellLabel(unread)}
         aria-expanded={open}

@@ -1,7 +1,7 @@
 import { failureMessage } from "../../../lib/api";
-import { changeFacetLabels } from "../../changes/facets";
+import { changeFacetLabels } from "../../changes";
 import { captureEvidence, downloadFile } from "../../evidence";
-import { categoryLabel, confidenceLabel, importanceClass, importanceLabel, importanceOrder, kindTexts } from "../../intelligence/labels";
+import { categoryLabel, confidenceLabel, importanceClass, importanceLabel, importanceOrder, kindTexts } from "../../intelligence";
 import type { PeriodReport, ReportCapture, ReportChange, ReportFinding, ReportIntelligence } from "../api/records";
 import {
   chartDayLabelled,

@@ -1,5 +1,5 @@
 import type { FormEvent } from "react";
-import type { Company } from "../../companies/api/records";
+import type { Company } from "../../companies";
 import {
   canSubmitSchedule,
   FREQUENCY_LABELS,

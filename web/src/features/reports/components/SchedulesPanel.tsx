@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { checkedUuid, failureMessage, isAbortError } from "../../../lib/api";
 import { useOrganizationScope } from "../../../lib/organizationScope";
-import type { Company } from "../../companies/api/records";
+import type { Company } from "../../companies";
 import { downloadFile } from "../../evidence";
 import {
   companiesSummary,

@@ -1,4 +1,4 @@
-import { AutomaticSignIn } from "../../auth/components/AutomaticSignIn";
+import { AutomaticSignIn } from "../../auth";
 import { NotificationPreferencesPanel } from "./NotificationPreferencesPanel";
 
 export type SettingsTab = "account" | "organization" | "notifications";

@@ -3,9 +3,8 @@ import { ErrorState, LoadingState } from "../../../components/LoadStateView";
 import { failureMessage, isAbortError } from "../../../lib/api";
 import { formatMediumDate } from "../../../lib/format";
 import { companyPath } from "../../../lib/routes";
-import { COMPANIES_LOAD_FAILED, listActiveCompanies } from "../../companies/api/companies";
-import type { Company } from "../../companies/api/records";
-import { InPageLink } from "../../companies/components/InPageLink";
+import { COMPANIES_LOAD_FAILED, listActiveCompanies, type Company } from "../../companies";
+import { InPageLink } from "../../../components/InPageLink";
 import {
   addWatchlistMember,
   deleteWatchlist,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Company } from "../../companies/api/records";
+import type { Company } from "../../companies";
 import type { WatchlistEntry, WatchlistMember } from "../api/watchlists";
 import { addableCompanies, memberCountText, watchlistNameToSend, withMember, withoutMember, withWatchlistFirst } from "./watchlistRules";
 

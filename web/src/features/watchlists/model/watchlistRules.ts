@@ -1,4 +1,4 @@
-import type { Company } from "../../companies/api/records";
+import type { Company } from "../../companies";
 import type { Watchlist, WatchlistEntry, WatchlistMember } from "../api/watchlists";
 
 export const WATCHLIST_NAME_MAX = 120;

@@ -1,6 +1,5 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
-import { LifecyclePrompt } from "./LifecyclePrompt";
 import { menuPosition } from "./menuPlacement";
 import { OverflowMenu, type MenuItem } from "./OverflowMenu";
 
@@ -57,7 +56,43 @@ describe("OverflowMenu", () => {
     expect(screen.getByRole("menuitem", { name: "Resume" }).getAttribute("title")).toBe("Company is archived");
   });
 
-  it("closes on Escape with the focus back on its button, and on a press outside", () => {
+  it("draws its panel at the end of the body, outside rows that contain their own layout", () => {
+    render(
+      <article className="monitor-row">
+        <OverflowMenu label="Actions for Pricing" items={items()} />
+      </article>,
+    );
+    fireEvent.click(menuButton());
+    const menu = screen.getByRole("menu", { name: "Actions for Pricing" });
+    expect(menu.parentElement).toBe(document.body);
+    expect(screen.getByRole("article").contains(menu)).toBe(false);
+    expect(menuButton().getAttribute("aria-controls")).toBe(menu.id);
+  });
+
+  it("moves the focus in only once the panel is placed and can take it", () => {
+    const visibility: string[] = [];
+    const focus = HTMLElement.prototype.focus;
+    vi.spyOn(HTMLElement.prototype, "focus").mockImplementation(function (this: HTMLElement, options?: FocusOptions) {
+      if (this.getAttribute("role") === "menuitem") visibility.push(this.parentElement?.style.visibility ?? "");
+      focus.call(this, options);
+    });
+    render(<OverflowMenu label="Actions for Pricing" items={items()} />);
+    fireEvent.click(menuButton());
+    expect(focused()).toBe("Capture History");
+    expect(visibility).toEqual([""]);
+  });
+
+  type Close = [string, (menu: HTMLElement) => void];
+  const closings: Close[] = [
+    ["Escape anywhere", () => fireEvent.keyDown(document.body, { key: "Escape" })],
+    ["choosing an item", () => fireEvent.click(screen.getByRole("menuitem", { name: "Archive" }))],
+    ["Shift+Tab in the panel", (menu) => fireEvent.keyDown(menu, { key: "Tab", shiftKey: true })],
+    // Tab goes on from the button, not from the end of the body where the panel is drawn.
+    ["Tab in the panel", (menu) => fireEvent.keyDown(menu, { key: "Tab" })],
+    ["the menu button", () => fireEvent.click(menuButton())],
+    ["a press on nothing that takes the focus", () => fireEvent.pointerDown(screen.getByText("outside"))],
+  ];
+  it.each(closings)("closes on %s with the focus back on its button", (_, act) => {
     render(
       <>
         <OverflowMenu label="Actions for Pricing" items={items()} />
@@ -65,13 +100,29 @@ describe("OverflowMenu", () => {
       </>,
     );
     fireEvent.keyDown(menuButton(), { key: "ArrowDown" });
-    expect(screen.queryByRole("menu")).not.toBeNull();
-    fireEvent.keyDown(document.body, { key: "Escape" });
+    const menu = screen.getByRole("menu");
+    expect(focused()).toBe("Capture History");
+    act(menu);
     expect(screen.queryByRole("menu")).toBeNull();
+    expect(menuButton().getAttribute("aria-expanded")).toBe("false");
     expect(document.activeElement).toBe(menuButton());
+  });
+
+  it("stays open for a press inside its panel, and a press outside leaves a focus put elsewhere", () => {
+    render(
+      <>
+        <OverflowMenu label="Actions for Pricing" items={items()} />
+        <input aria-label="elsewhere" />
+      </>,
+    );
     fireEvent.click(menuButton());
-    fireEvent.pointerDown(screen.getByText("outside"));
+    fireEvent.pointerDown(screen.getByRole("menuitem", { name: "Resume" }));
+    expect(screen.queryByRole("menu")).not.toBeNull();
+    const field = screen.getByRole("textbox", { name: "elsewhere" });
+    field.focus();
+    fireEvent.pointerDown(field);
     expect(screen.queryByRole("menu")).toBeNull();
+    expect(document.activeElement).toBe(field);
   });
 
   it("runs a chosen item after closing; a disabled item does nothing", () => {
@@ -102,26 +153,3 @@ describe("OverflowMenu", () => {
   });
 });
 
-describe("LifecyclePrompt", () => {
-  it("keeps Correct URL disabled while the field is blank and sends the trimmed URL", () => {
-    const onConfirm = vi.fn();
-    render(<LifecyclePrompt action="correct-url" saving={false} onConfirm={onConfirm} onCancel={() => {}} />);
-    const confirm = screen.getByRole("button", { name: "Correct URL" });
-    const field = screen.getByRole("textbox", { name: "Replacement URL" });
-    expect(confirm).toHaveProperty("disabled", true);
-    fireEvent.change(field, { target: { value: "   " } });
-    expect(confirm).toHaveProperty("disabled", true);
-    fireEvent.change(field, { target: { value: "  https://a.example/plans " } });
-    fireEvent.click(confirm);
-    expect(onConfirm).toHaveBeenCalledWith("https://a.example/plans");
-  });
-
-  it("asks for no URL when pausing", () => {
-    const onConfirm = vi.fn();
-    render(<LifecyclePrompt action="pause" saving={false} onConfirm={onConfirm} onCancel={() => {}} />);
-    expect(screen.queryByRole("textbox")).toBeNull();
-    expect(screen.getByRole("dialog", { name: "Pause monitoring" }).textContent).toContain("Monitoring stops.");
-    fireEvent.click(screen.getByRole("button", { name: "Pause" }));
-    expect(onConfirm).toHaveBeenCalledWith();
-  });
-});

@@ -1,5 +1,8 @@
-import type { ReactNode } from "react";
-import { plainClick } from "../../monitoring/components/links";
+import type { MouseEvent, ReactNode } from "react";
+
+/** A click with the primary button and no modifier key: the page follows it itself. */
+export const plainClick = (event: MouseEvent) =>
+  event.button === 0 && !event.metaKey && !event.ctrlKey && !event.shiftKey && !event.altKey && !event.defaultPrevented;
 
 /** A real link to an in-page path; a plain click goes through `onOpen`, any other is left to the page's link handling. */
 export function InPageLink({ href, onOpen, className, children, ...rest }: {

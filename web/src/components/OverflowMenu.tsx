@@ -1,5 +1,7 @@
 import { useCallback, useEffect, useId, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
+import { createPortal } from "react-dom";
 import { menuPosition, type MenuPosition } from "./menuPlacement";
+import { useDismiss } from "./useDismiss";
 
 export interface MenuItem {
   id: string;
@@ -14,12 +16,18 @@ export interface OverflowMenuProps {
   items: readonly MenuItem[];
 }
 
-/** The "⋯" button of a row and its pop-up menu of actions. */
+/**
+ * The "⋯" button of a row and its pop-up menu of actions. The panel is drawn at the end of the
+ * body: rows and panels that contain their layout (for speed or for container queries) would
+ * otherwise become the box a fixed panel is placed in, and draw it shifted and clipped.
+ */
 export function OverflowMenu({ label, items }: OverflowMenuProps) {
   const [open, setOpen] = useState(false);
   const [position, setPosition] = useState<MenuPosition | null>(null);
   const buttonRef = useRef<HTMLButtonElement>(null);
   const panelRef = useRef<HTMLDivElement>(null);
+  // The focus moves into the panel once per opening, when it is placed and can take it.
+  const focusPending = useRef(false);
   const menuId = useId();
   const disabledKey = items.map((item) => `${item.id}:${item.disabled ? 1 : 0}`).join(",");
 
@@ -35,6 +43,11 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
     setPosition((current) => (current && current.left === next.left && current.top === next.top ? current : next));
   }, []);
 
+  const show = () => {
+    focusPending.current = true;
+    setOpen(true);
+  };
+
   const close = useCallback((refocus: boolean) => {
     setOpen(false);
     setPosition(null);
@@ -45,47 +58,43 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
     if (open) place();
   }, [open, place, disabledKey]);
 
-  // Focus lands on the first enabled item when the menu opens.
+  // A hidden panel cannot take the focus, so it waits for the first placement.
   useEffect(() => {
-    if (!open) return;
+    if (!open || position === null || !focusPending.current) return;
+    focusPending.current = false;
     const buttons = menuButtons(panelRef.current);
     (buttons.find((button) => !button.disabled) ?? buttons[0])?.focus();
-  }, [open]);
+  }, [open, position]);
 
   useEffect(() => {
     if (!open) return;
-    const onKey = (event: globalThis.KeyboardEvent) => {
-      if (event.key === "Escape") close(true);
-    };
-    const onPointer = (event: PointerEvent) => {
-      const target = event.target as Node | null;
-      if (target && (panelRef.current?.contains(target) || buttonRef.current?.contains(target))) return;
-      close(false);
-    };
-    document.addEventListener("keydown", onKey);
-    document.addEventListener("pointerdown", onPointer);
     window.addEventListener("resize", place);
     window.addEventListener("scroll", place, true);
     return () => {
-      document.removeEventListener("keydown", onKey);
-      document.removeEventListener("pointerdown", onPointer);
       window.removeEventListener("resize", place);
       window.removeEventListener("scroll", place, true);
     };
-  }, [open, close, place]);
+  }, [open, place]);
+
+  // A press on nothing that takes the focus would otherwise drop it on the body with the panel.
+  useDismiss(open, [buttonRef, panelRef], (reason) =>
+    close(reason === "escape" || (panelRef.current?.contains(document.activeElement) ?? false)),
+  );
 
   if (items.length === 0) return null;
 
   const onButtonKey = (event: KeyboardEvent<HTMLButtonElement>) => {
     if (event.key === "ArrowDown" || event.key === "ArrowUp") {
       event.preventDefault();
-      setOpen(true);
+      show();
     }
   };
 
   const onPanelKey = (event: KeyboardEvent<HTMLDivElement>) => {
     if (event.key === "Tab") {
-      close(false);
+      // The panel sits at the end of the body: Tab moves on from the button, Shift+Tab returns to it.
+      if (event.shiftKey) event.preventDefault();
+      close(true);
       return;
     }
     const enabled = menuButtons(panelRef.current).filter((button) => !button.disabled);
@@ -108,7 +117,7 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
 
   const choose = (item: MenuItem) => {
     if (item.disabled) return;
-    close(false);
+    close(true);
     item.run();
   };
 
@@ -122,36 +131,38 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
         aria-haspopup="menu"
         aria-expanded={open}
         aria-controls={open ? menuId : undefined}
-        onClick={() => (open ? close(false) : setOpen(true))}
+        onClick={() => (open ? close(true) : show())}
         onKeyDown={onButtonKey}
       >
         <span aria-hidden="true">⋯</span>
       </button>
-      {open && (
-        <div
-          ref={panelRef}
-          id={menuId}
-          className="overflow-menu-panel"
-          role="menu"
-          aria-label={label}
-          style={{ position: "fixed", left: position?.left ?? 0, top: position?.top ?? 0, visibility: position ? undefined : "hidden" }}
-          onKeyDown={onPanelKey}
-        >
-          {items.map((item) => (
-            <button
-              key={item.id}
-              type="button"
-              role="menuitem"
-              className="overflow-menu-item"
-              disabled={item.disabled}
-              title={item.hint}
-              onClick={() => choose(item)}
-            >
-              {item.label}
-            </button>
-          ))}
-        </div>
-      )}
+      {open &&
+        createPortal(
+          <div
+            ref={panelRef}
+            id={menuId}
+            className="overflow-menu-panel"
+            role="menu"
+            aria-label={label}
+            style={{ position: "fixed", left: position?.left ?? 0, top: position?.top ?? 0, visibility: position ? undefined : "hidden" }}
+            onKeyDown={onPanelKey}
+          >
+            {items.map((item) => (
+              <button
+                key={item.id}
+                type="button"
+                role="menuitem"
+                className="overflow-menu-item"
+                disabled={item.disabled}
+                title={item.hint}
+                onClick={() => choose(item)}
+              >
+                {item.label}
+              </button>
+            ))}
+          </div>,
+          document.body,
+        )}
     </div>
   );
 }
