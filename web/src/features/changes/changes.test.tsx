@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { ApiRequestRecord } from "../../lib/api";
-import { installPageBridge } from "../../lib/links";
+import { installPageBridge } from "../../lib/shell";
 import { parseRoute } from "../../lib/routes";
 import {
   AFTER_OBS,

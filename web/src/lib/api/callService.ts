@@ -1,6 +1,6 @@
 // The service call the notification bell makes at start-up; the other forms are in serviceCall.ts.
 import type { ZodMiniType } from "zod/mini";
-import { apiFetch, type ApiFetchOptions } from "./client";
+import { apiFetch, UnreadableAnswerError, type ApiFetchOptions } from "./client";
 import { abortError, isAbortError } from "./abort";
 import { ApiError, serviceErrorMessage } from "./apiError";
 import type { ApiResponse } from "./response";
@@ -52,16 +52,17 @@ export function throwIfAborted(signal: AbortSignal | null | undefined): void {
   if (signal?.aborted) throw abortError();
 }
 
-// Screens show the message of error objects only; a plain-text rejection (the shell's transport
-// or token sentence) becomes the call's own sentence.
+// A rejection of the shell's command (its transport or token sentence) is plain text and reaches
+// the caller as it came: screens show the message of error objects only, so for it they show their
+// own sentence. An answer the page cannot read fails with the call's own sentence.
 function asCallFailure(error: unknown, options: ServiceCallOptions): unknown {
   if (isAbortError(error)) return error;
   if (options.signal?.aborted) return abortError();
-  if (error instanceof Error && error.message.trim() !== "") return error;
-  return new ApiError(options.fallback, 0);
+  if (error instanceof UnreadableAnswerError) return new ApiError(options.fallback, 0);
+  return error;
 }
 
-/** Sends the call; a failed send or a status that is not success becomes its `ApiError`. */
+/** Sends the call; a status that is not success becomes its `ApiError`. */
 export async function sendServiceCall(path: string, options: ServiceCallOptions): Promise<ApiResponse> {
   const request: ApiFetchOptions = { method: options.method ?? "GET", signal: options.signal ?? null };
   if (options.fresh) request.fresh = true;

@@ -20,8 +20,10 @@ export interface ApiAnswerRecord {
   workspaceId: string | null;
 }
 
-export type ApiTransport = (request: ApiRequestRecord) => Promise<ApiAnswerRecord>;
-export type AccessTokenSource = () => Promise<string | null>;
+/** Sends one request through the shell; answers what the shell answered, read by this module. */
+export type ApiTransport = (request: ApiRequestRecord) => Promise<unknown>;
+/** Asks the shell for the bearer token; answers what the shell answered, read by this module. */
+export type AccessTokenSource = () => Promise<unknown>;
 
 export interface ApiFetchOptions {
   method?: string;
@@ -36,7 +38,18 @@ export interface ApiFetchOptions {
 }
 
 export const NOT_CONFIGURED = "The API address is not configured.";
-const UNREADABLE_ANSWER = "The request could not be sent.";
+
+/**
+ * The shell answered a request or the token question with something that is not its record. It
+ * carries no sentence of its own: a service call fails with its own sentence, another caller
+ * shows its own.
+ */
+export class UnreadableAnswerError extends Error {
+  constructor() {
+    super("");
+    this.name = "UnreadableAnswerError";
+  }
+}
 
 let apiBase: string | null = null;
 let transport: ApiTransport | null = null;
@@ -108,16 +121,16 @@ export function sharedGetCountForTests(): number {
   return sharedGets.size;
 }
 
-function resolveAddress(path: unknown): unknown {
-  if (apiBase !== null && typeof path === "string" && path.startsWith("/")) return apiBase + path;
-  return path;
+/** A path under the base when one is set; anything else goes as it is (the shell accepts only URLs under the base). */
+function resolveAddress(path: string): string {
+  return apiBase !== null && path.startsWith("/") ? apiBase + path : path;
 }
 
 /** The page's one road to the service: every call goes through the shell's `api_request`. */
 export function apiFetch(path: string, options: ApiFetchOptions = {}): Promise<ApiResponse> {
   const address = resolveAddress(path);
   const method = options.method ?? "GET";
-  const shared = method.toUpperCase() === "GET" && options.body == null && typeof address === "string";
+  const shared = method.toUpperCase() === "GET" && options.body == null;
   if (shared) return sharedGet(address, options);
   return sendOne(address, options, options.signal ?? null).then(
     (answer) => new ApiResponse(answer.status, answer.contentType, answer.body),
@@ -242,30 +255,43 @@ async function whileLive<T>(step: Promise<T>, signal: AbortSignal | null): Promi
   }
 }
 
-async function sendOne(address: unknown, options: ApiFetchOptions, signal: AbortSignal | null): Promise<SharedAnswer> {
+function tokenOf(answer: unknown): string | null {
+  if (answer === null || typeof answer === "string") return answer;
+  throw new UnreadableAnswerError();
+}
+
+/** The shell's answer record, with its body decoded; `workspaceId` is read on its own. */
+function answerOf(answer: unknown): SharedAnswer & { workspaceId: unknown } {
+  if (answer === null || typeof answer !== "object") throw new UnreadableAnswerError();
+  const record = answer as Record<string, unknown>;
+  const { status, contentType, bodyBase64 } = record;
+  if (!Number.isInteger(status) || typeof contentType !== "string" || typeof bodyBase64 !== "string") {
+    throw new UnreadableAnswerError();
+  }
+  let body: Uint8Array;
+  try {
+    body = decodeBase64(bodyBase64);
+  } catch {
+    throw new UnreadableAnswerError();
+  }
+  return { status: status as number, contentType, body, workspaceId: record.workspaceId };
+}
+
+async function sendOne(address: string, options: ApiFetchOptions, signal: AbortSignal | null): Promise<SharedAnswer> {
   if (signal?.aborted) throw abortError();
 
   let token: string | null = null;
   if (tokenSource) {
-    token = await whileLive(tokenSource(), signal);
+    token = tokenOf(await whileLive(tokenSource(), signal));
   }
   const headers = buildHeaders(options.headers, token);
 
-  if (!transport || typeof address !== "string") throw new Error(NOT_CONFIGURED);
+  if (!transport) throw new Error(NOT_CONFIGURED);
 
   const request: ApiRequestRecord = { method: options.method ?? "GET", url: address, headers };
   if (typeof options.body === "string") request.body = options.body;
 
-  const answer = await whileLive(transport(request), signal);
-
+  const answer = answerOf(await whileLive(transport(request), signal));
   if (hasUuidShape(answer.workspaceId)) workspaceId = answer.workspaceId.toLowerCase();
-
-  let body: Uint8Array;
-  try {
-    body = decodeBase64(answer.bodyBase64);
-  } catch {
-    // The shell always sends Base64; anything else is treated like a failed send.
-    throw UNREADABLE_ANSWER;
-  }
-  return { status: answer.status, contentType: answer.contentType, body };
+  return { status: answer.status, contentType: answer.contentType, body: answer.body };
 }
