@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useState, type ComponentProps } from "react";
-import { SectionRouter } from "../components/SectionRouter";
+import { SectionRouter } from "./SectionRouter";
 import { AuthPanel, SignInScreen } from "../features/auth/components/SignInScreen";
 import type { SettingsScreen as EagerSettingsScreen, SettingsTab } from "../features/settings/components/SettingsScreen";
 import { forgetEventId, trackEvent } from "../lib/analytics";

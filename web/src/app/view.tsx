@@ -7,9 +7,8 @@ import { logoLightUrl } from "../lib/assets";
 import { installLinkHandler } from "../lib/linkHandler";
 import { installPageBridge, invoke } from "../lib/shell";
 import { shellMessage } from "../lib/shellMessage";
-import { desktopConfigSchema } from "./config";
+import { desktopConfigSchema, type ConfigAnswer } from "./config";
 import { DesktopApp } from "./DesktopApp";
-import type { ConfigAnswer } from "./start";
 
 const START_FAILED = "Quorvane Desktop could not start.";
 

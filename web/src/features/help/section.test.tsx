@@ -2,7 +2,7 @@ import { act, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { beforeEach, describe, expect, it } from "vitest";
-import { SectionRouter } from "../../components/SectionRouter";
+import { SectionRouter } from "../../app/SectionRouter";
 import { splitRoute, toAppPath } from "../../lib/routes";
 import { settle } from "../../test/deferred";
 import { fakeService } from "../../test/fakeShell";

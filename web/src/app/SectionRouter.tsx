@@ -3,8 +3,8 @@ import { retryableLazy } from "../lib/retryableLazy";
 import { parseRoute, sectionPath } from "../lib/appRoutes";
 import { sectionGroup, type SectionGroup, type SectionProps } from "../lib/sections";
 import { AppFrame } from "./AppFrame";
-import { ErrorBoundary, ScreenFault } from "./ErrorBoundary";
-import { LoadingState } from "./LoadingState";
+import { ErrorBoundary, ScreenFault } from "../components/ErrorBoundary";
+import { LoadingState } from "../components/LoadingState";
 
 export interface SectionRouterProps {
   path: string;
