@@ -36,10 +36,9 @@ export function installPageBridge(): void {
 
 /** Runs a shell command. What it answers is unknown here: the reader checks it. */
 export function invoke(command: string, args?: Record<string, unknown>): Promise<unknown> {
-  const send: Invoke | null =
-    override ?? (window.__QUORVANE__ ? (name, values) => window.__QUORVANE__!.invoke(name, values) : null);
-  if (send === null || (!pageBridgeInstalled && PAGE_BRIDGE_COMMANDS.includes(command))) {
+  const bridge = override ? null : window.__QUORVANE__;
+  if (!(override || bridge) || (!pageBridgeInstalled && PAGE_BRIDGE_COMMANDS.includes(command))) {
     return Promise.reject(new Error(SHELL_UNAVAILABLE));
   }
-  return send(command, args);
+  return override ? override(command, args) : bridge!.invoke(command, args);
 }

@@ -255,26 +255,16 @@ async function whileLive<T>(step: Promise<T>, signal: AbortSignal | null): Promi
   }
 }
 
-function tokenOf(answer: unknown): string | null {
-  if (answer === null || typeof answer === "string") return answer;
+function unreadable(): never {
   throw new UnreadableAnswerError();
 }
 
-/** The shell's answer record, with its body decoded; `workspaceId` is read on its own. */
-function answerOf(answer: unknown): SharedAnswer & { workspaceId: unknown } {
-  if (answer === null || typeof answer !== "object") throw new UnreadableAnswerError();
-  const record = answer as Record<string, unknown>;
-  const { status, contentType, bodyBase64 } = record;
-  if (!Number.isInteger(status) || typeof contentType !== "string" || typeof bodyBase64 !== "string") {
-    throw new UnreadableAnswerError();
-  }
-  let body: Uint8Array;
+function decodeBody(bodyBase64: string): Uint8Array {
   try {
-    body = decodeBase64(bodyBase64);
+    return decodeBase64(bodyBase64);
   } catch {
-    throw new UnreadableAnswerError();
+    return unreadable();
   }
-  return { status: status as number, contentType, body, workspaceId: record.workspaceId };
 }
 
 async function sendOne(address: string, options: ApiFetchOptions, signal: AbortSignal | null): Promise<SharedAnswer> {
@@ -282,7 +272,8 @@ async function sendOne(address: string, options: ApiFetchOptions, signal: AbortS
 
   let token: string | null = null;
   if (tokenSource) {
-    token = tokenOf(await whileLive(tokenSource(), signal));
+    const answer = await whileLive(tokenSource(), signal);
+    token = answer === null || typeof answer === "string" ? answer : unreadable();
   }
   const headers = buildHeaders(options.headers, token);
 
@@ -291,7 +282,11 @@ async function sendOne(address: string, options: ApiFetchOptions, signal: AbortS
   const request: ApiRequestRecord = { method: options.method ?? "GET", url: address, headers };
   if (typeof options.body === "string") request.body = options.body;
 
-  const answer = answerOf(await whileLive(transport(request), signal));
-  if (hasUuidShape(answer.workspaceId)) workspaceId = answer.workspaceId.toLowerCase();
-  return { status: answer.status, contentType: answer.contentType, body: answer.body };
+  // What the shell answered is checked where it is read: anything but its answer record is unreadable.
+  const answer = (await whileLive(transport(request), signal)) ?? {};
+  const { status, contentType, bodyBase64, workspaceId: answered } = answer as Partial<Record<keyof ApiAnswerRecord, unknown>>;
+  if (typeof status !== "number" || typeof contentType !== "string" || typeof bodyBase64 !== "string") unreadable();
+  const body = decodeBody(bodyBase64);
+  if (hasUuidShape(answered)) workspaceId = answered.toLowerCase();
+  return { status, contentType, body };
 }
