@@ -3,7 +3,7 @@ import type { ZodMiniType } from "zod/mini";
 import { apiFetch, UnreadableAnswerError, type ApiFetchOptions } from "./client";
 import { abortError, isAbortError } from "./abort";
 import { ApiError, serviceErrorMessage } from "./apiError";
-import type { ApiResponse } from "./response";
+import { readJson, type ApiResponse } from "./response";
 
 /**
  * Which text of a failed answer's body is shown: `error-and-message` takes `message` only when
@@ -36,16 +36,6 @@ function failureText(body: unknown, options: ServiceCallOptions): string {
     if (typeof message === "string") return message;
   }
   return options.fallback;
-}
-
-/** The body as JSON; an empty or unreadable body is none. */
-async function readJson(response: ApiResponse): Promise<unknown> {
-  try {
-    const text = await response.text();
-    return text.trim() === "" ? null : (JSON.parse(text) as unknown);
-  } catch {
-    return null;
-  }
 }
 
 export function throwIfAborted(signal: AbortSignal | null | undefined): void {

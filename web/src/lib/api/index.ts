@@ -19,5 +19,6 @@ export { SessionCache, cacheKey } from "./sessionCache";
 export { decodeBase64, encodeBase64 } from "./base64";
 export { callService, callServiceBytes, callServiceVoid } from "./serviceCall";
 export type { ErrorTextRule, ServiceCallOptions } from "./serviceCall";
-export { checkedUuid, servicePath, withQuery } from "./paths";
+export { servicePath, withQuery } from "./paths";
+export { checkedUuid } from "../uuid";
 export type { QueryValue } from "./paths";

@@ -1,5 +1,3 @@
-import { isUuid } from "../uuid";
-
 export { servicePath } from "./servicePath";
 
 export type QueryValue = string | number | boolean | null | undefined;
@@ -13,9 +11,4 @@ export function withQuery(path: string, query: Record<string, QueryValue>): stri
   }
   if (pairs.length === 0) return path;
   return path + (path.includes("?") ? "&" : "?") + pairs.join("&");
-}
-
-/** An id taken from a route or an answer, accepted only when it is a UUID. */
-export function checkedUuid(value: unknown): string | null {
-  return isUuid(value) ? value : null;
 }

@@ -41,3 +41,8 @@ export class ApiResponse {
     return new Blob([bytes as BlobPart], { type: this.headers.get("content-type") ?? "" });
   }
 }
+
+/** The body as JSON; a body that is empty or not JSON counts as none (null). */
+export function readJson(response: ApiResponse): Promise<unknown> {
+  return response.json().catch(() => null);
+}
