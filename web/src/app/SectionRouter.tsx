@@ -1,6 +1,6 @@
 import { Suspense, type ComponentType, type ReactNode } from "react";
 import { retryableLazy } from "../lib/retryableLazy";
-import { parseRoute, sectionPath } from "../lib/appRoutes";
+import { parseRoute, sectionPath } from "../lib/inPageRoutes";
 import { sectionGroup, type SectionGroup, type SectionProps } from "../lib/sections";
 import { AppFrame } from "./AppFrame";
 import { ErrorBoundary, ScreenFault } from "../components/ErrorBoundary";

@@ -1,7 +1,7 @@
 // How the page treats links; part of start-up. Saving a download, which only screens do, is in
-// links.ts.
+// saveDownload.ts.
 import { invoke } from "./shell";
-import { sameOrigin } from "./appRoutes";
+import { sameOrigin } from "./inPageRoutes";
 
 export type LinkClass = { kind: "ignore" } | { kind: "app"; path: string } | { kind: "external"; url: string };
 

@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen, waitFor, within } from "@testing-librar
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { ApiRequestRecord } from "../../lib/api";
 import { installPageBridge } from "../../lib/shell";
-import { parseRoute } from "../../lib/routes";
+import { parseRoute } from "../../lib/inPageRoutes";
 import {
   AFTER_OBS,
   BEFORE_OBS,

@@ -1,6 +1,6 @@
 import { trackEvent } from "../../lib/analytics";
 import { apiErrorFrom, apiFetch, encodeBase64 } from "../../lib/api";
-import { saveDownload } from "../../lib/links";
+import { saveDownload } from "../../lib/saveDownload";
 import { evidenceIdOf, evidenceKind } from "./evidenceFiles";
 
 export const DOWNLOAD_FAILED = "The download could not be completed.";

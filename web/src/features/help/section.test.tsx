@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { beforeEach, describe, expect, it } from "vitest";
 import { SectionRouter } from "../../app/SectionRouter";
-import { splitRoute, toAppPath } from "../../lib/routes";
+import { splitRoute, toAppPath } from "../../lib/inPageRoutes";
 import { settle } from "../../test/deferred";
 import { fakeService } from "../../test/fakeShell";
 

@@ -1,4 +1,5 @@
-// The service call the notification bell makes at start-up; the other forms are in serviceCall.ts.
+// The service call the notification bell makes at start-up; the forms whose answer is taken raw are in
+// rawServiceCalls.ts.
 import type { ZodMiniType } from "zod/mini";
 import { apiFetch, UnreadableAnswerError, type ApiFetchOptions } from "./client";
 import { abortError, isAbortError } from "./abort";

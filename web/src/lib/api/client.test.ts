@@ -14,7 +14,7 @@ import {
   type ApiAnswerRecord,
   type ApiRequestRecord,
 } from "./client";
-import { ApiError, apiErrorFrom, serviceErrorMessage } from "./errors";
+import { ApiError, apiErrorFrom, serviceErrorMessage } from "./apiError";
 
 const BASE = "https://api.example.test/api";
 

@@ -1,6 +1,7 @@
 import { act, renderHook } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import { abortError, ApiError } from "../api/errors";
+import { abortError } from "../api/abort";
+import { ApiError } from "../api/apiError";
 import { deferred, settle, type Deferred } from "../../test/deferred";
 import { useLoad } from "./useLoad";
 

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import { failureMessage, isAbortError } from "../api/errors";
+import { failureMessage } from "../api/failureMessage";
+import { isAbortError } from "../api/abort";
 
 export type LoadState<T> = { status: "loading" } | { status: "ready"; data: T } | { status: "error"; message: string };
 

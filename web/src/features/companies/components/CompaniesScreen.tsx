@@ -3,7 +3,7 @@ import { FilterGroup } from "../../../components/FilterGroup";
 import { ErrorState, LoadingState } from "../../../components/LoadStateView";
 import { formatMediumDate } from "../../../lib/format";
 import { useLoad } from "../../../lib/hooks/useLoad";
-import { companyPath } from "../../../lib/routes";
+import { companyPath } from "../../../lib/screenPaths";
 import { COMPANIES_LOAD_FAILED, listCompanies } from "../api/companies";
 import type { Company } from "../api/records";
 import { withCompanyFirst } from "../model/companyRules";

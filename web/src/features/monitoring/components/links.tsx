@@ -1,6 +1,6 @@
 import type { MouseEvent, ReactNode } from "react";
 import { formatDateTime } from "../../../lib/format";
-import { changePath } from "../../../lib/routes";
+import { changePath } from "../../../lib/inPageRoutes";
 
 /** A date in the medium date and short time style, in a time element carrying the record's text. */
 export function DateTime({ value }: { value: string }) {

@@ -3,7 +3,7 @@ import { ErrorState, LoadingState } from "../../../components/LoadStateView";
 import { failureMessage } from "../../../lib/api";
 import { formatMediumDate } from "../../../lib/format";
 import { useLoad } from "../../../lib/hooks/useLoad";
-import { companyPath } from "../../../lib/routes";
+import { companyPath } from "../../../lib/screenPaths";
 import { COMPANIES_LOAD_FAILED, listActiveCompanies } from "../../companies/api/companies";
 import type { Company } from "../../companies/api/records";
 import { InPageLink } from "../../companies/components/InPageLink";

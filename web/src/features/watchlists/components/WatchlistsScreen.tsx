@@ -4,7 +4,7 @@ import { ErrorState, LoadingState } from "../../../components/LoadStateView";
 import { failureMessage } from "../../../lib/api";
 import { formatMediumDate } from "../../../lib/format";
 import { useLoad } from "../../../lib/hooks/useLoad";
-import { watchlistPath } from "../../../lib/routes";
+import { watchlistPath } from "../../../lib/screenPaths";
 import { InPageLink } from "../../companies/components/InPageLink";
 import { createWatchlist, listWatchlists, WATCHLIST_CREATE_FAILED, WATCHLISTS_LOAD_FAILED, type WatchlistEntry } from "../api/watchlists";
 import { ENTER_WATCHLIST_NAME, memberCountText, watchlistNameToSend, withWatchlistFirst } from "../model/watchlistRules";

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { servicePath, withQuery } from "./paths";
+import { servicePath } from "./servicePath";
+import { withQuery } from "./withQuery";
 
 const ID = "0f8fad5b-d9cb-469f-a165-70867728950e";
 

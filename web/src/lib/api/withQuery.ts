@@ -1,5 +1,3 @@
-export { servicePath } from "./servicePath";
-
 export type QueryValue = string | number | boolean | null | undefined;
 
 /** Appends the query members in order; null and undefined members are left out. */

@@ -1,8 +1,9 @@
 import { describe, expect, it, vi } from "vitest";
 import { z } from "../schema";
 import { setAccessTokenSource, setApiBase, setApiTransport, type ApiAnswerRecord, type ApiRequestRecord } from "./client";
-import { ApiError } from "./errors";
-import { callService, callServiceBytes, callServiceVoid, type ServiceCallOptions } from "./serviceCall";
+import { ApiError } from "./apiError";
+import { callService, type ServiceCallOptions } from "./callService";
+import { callServiceBytes, callServiceVoid } from "./rawServiceCalls";
 
 const BASE = "https://api.example.test";
 const FALLBACK = "Things could not be loaded.";

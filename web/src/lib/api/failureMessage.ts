@@ -1,6 +1,3 @@
-export { ABORT_MESSAGE, abortError, isAbortError } from "./abort";
-export { ApiError, apiErrorFrom, serviceErrorMessage } from "./apiError";
-
 /** The sentence for a failed call: an error object's own message, else the caller's fallback. */
 export function failureMessage(error: unknown, fallback: string): string {
   return error instanceof Error && error.message.trim() !== "" ? error.message : fallback;
