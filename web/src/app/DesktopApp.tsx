@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useState, type ComponentProps } from "react";
-import { SectionRouter } from "../components/SectionRouter";
+import { SectionRouter } from "./SectionRouter";
 import { AuthPanel, SignInScreen } from "../features/auth/components/SignInScreen";
 import type { SettingsScreen as EagerSettingsScreen, SettingsTab } from "../features/settings/components/SettingsScreen";
 import { forgetEventId, trackEvent } from "../lib/analytics";
@@ -8,7 +8,7 @@ import { logoLightUrl } from "../lib/assets";
 import { retryableLazy } from "../lib/retryableLazy";
 import { setNavigationTarget } from "../lib/linkHandler";
 import { INITIAL_ORGANIZATION_SCOPE, nextOrganizationScope, OrganizationScopeContext } from "../lib/organizationScope";
-import { DEFAULT_ROUTE, splitRoute, toAppPath } from "../lib/appRoutes";
+import { DEFAULT_ROUTE, splitRoute, toAppPath } from "../lib/inPageRoutes";
 import { invoke } from "../lib/shell";
 import { shellMessage } from "../lib/shellMessage";
 import { signInAnswerSchema, signOutAnswerSchema, type DesktopConfig } from "./config";

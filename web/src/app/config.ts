@@ -1,5 +1,8 @@
 import { lazySchema, z } from "../lib/schema";
 
+/** The shell's answer to desktop_config, or its rejection, kept until the view can show it. */
+export type ConfigAnswer = { ok: true; value: unknown } | { ok: false; error: unknown };
+
 export const desktopConfigSchema = lazySchema(() =>
   z.object({
     apiBaseUrl: z.nullable(z.string()),

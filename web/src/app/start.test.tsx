@@ -2,7 +2,7 @@ import { act, screen } from "@testing-library/react";
 import type { Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { SENT_IDS_KEY } from "../lib/analytics";
-import { removeLinkHandlerForTests } from "../lib/links";
+import { removeLinkHandlerForTests } from "../lib/linkHandler";
 import { settle } from "../test/deferred";
 import { fakeInvoke } from "../test/fakeShell";
 import { start } from "./start";

@@ -1,9 +1,7 @@
 import type { Root } from "react-dom/client";
 import { faviconUrl } from "../lib/assets";
 import { invoke } from "../lib/shell";
-
-/** The shell's answer to desktop_config, or its rejection, kept until the view can show it. */
-export type ConfigAnswer = { ok: true; value: unknown } | { ok: false; error: unknown };
+import type { ConfigAnswer } from "./config";
 
 function addFavicon(): void {
   const link = document.createElement("link");

@@ -2,14 +2,13 @@ import { createRoot, type Root } from "react-dom/client";
 import { ErrorBoundary } from "../components/ErrorBoundary";
 import { AuthPanel } from "../features/auth/components/SignInScreen";
 import { trackEvent } from "../lib/analytics";
-import { setAccessTokenSource, setApiBase, setApiTransport, type ApiAnswerRecord } from "../lib/api/client";
+import { setAccessTokenSource, setApiBase, setApiTransport } from "../lib/api/client";
 import { logoLightUrl } from "../lib/assets";
-import { installLinkHandler, installPageBridge } from "../lib/linkHandler";
-import { invoke } from "../lib/shell";
+import { installLinkHandler } from "../lib/linkHandler";
+import { installPageBridge, invoke } from "../lib/shell";
 import { shellMessage } from "../lib/shellMessage";
-import { desktopConfigSchema } from "./config";
+import { desktopConfigSchema, type ConfigAnswer } from "./config";
 import { DesktopApp } from "./DesktopApp";
-import type { ConfigAnswer } from "./start";
 
 const START_FAILED = "Quorvane Desktop could not start.";
 
@@ -31,9 +30,9 @@ export function showFirstView(element: HTMLElement, answer: ConfigAnswer): Root 
     installPageBridge();
     if (config.apiBaseUrl) {
       setApiBase(config.apiBaseUrl);
-      setApiTransport((request) => invoke<ApiAnswerRecord>("api_request", { request }));
+      setApiTransport((request) => invoke("api_request", { request }));
     }
-    setAccessTokenSource(() => invoke<string | null>("access_token"));
+    setAccessTokenSource(() => invoke("access_token"));
     trackEvent("desktop_session_started", {
       eventId: "desktop_session_started",
       action: "start_session",

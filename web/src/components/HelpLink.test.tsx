@@ -1,6 +1,6 @@
 import { render, screen } from "@testing-library/react";
 import { afterEach, expect, it, vi } from "vitest";
-import { handleDocumentClick, setNavigationTarget } from "../lib/links";
+import { handleDocumentClick, setNavigationTarget } from "../lib/linkHandler";
 import { HelpLink } from "./HelpLink";
 
 afterEach(() => setNavigationTarget(null));

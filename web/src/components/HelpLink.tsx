@@ -1,4 +1,4 @@
-import { helpArticlePath } from "../lib/routes";
+import { helpArticlePath } from "../lib/screenPaths";
 
 /** A link into the help center; the document link handler keeps the click in the page. */
 export function HelpLink({ articleId, children }: { articleId: string; children: React.ReactNode }) {

@@ -1,7 +1,7 @@
-// How the page treats links, and its bridge to the shell; part of start-up. Screen-only bridge
-// calls (saving a download) are in links.ts.
+// How the page treats links; part of start-up. Saving a download, which only screens do, is in
+// saveDownload.ts.
 import { invoke } from "./shell";
-import { sameOrigin } from "./appRoutes";
+import { sameOrigin } from "./inPageRoutes";
 
 export type LinkClass = { kind: "ignore" } | { kind: "app"; path: string } | { kind: "external"; url: string };
 
@@ -29,20 +29,8 @@ export function classifyLink(href: string, documentHref: string): LinkClass {
   return { kind: "ignore" };
 }
 
-// Page bridge, set once at start.
-let bridgeInstalled = false;
-
-export function installPageBridge(): void {
-  bridgeInstalled = true;
-}
-
-/** Runs a page-bridge command of the shell; before the bridge is installed, rejects. */
-export function callPageBridge(command: string, args: Record<string, unknown>): Promise<unknown> {
-  return bridgeInstalled ? invoke(command, args) : Promise.reject(new Error("The desktop shell is not available."));
-}
-
 export function openExternal(url: string): Promise<unknown> {
-  return callPageBridge("open_external", { url });
+  return invoke("open_external", { url });
 }
 
 let navigationTarget: ((path: string) => void) | null = null;

@@ -1,4 +1,4 @@
-import type { ParsedRoute, SectionId } from "./appRoutes";
+import type { ParsedRoute, SectionId } from "./inPageRoutes";
 
 /** What the router hands every screen group. */
 export interface SectionProps {

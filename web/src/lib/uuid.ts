@@ -11,3 +11,8 @@ export function hasUuidShape(value: unknown): value is string {
 export function isUuid(value: unknown): value is string {
   return typeof value === "string" && UUID_STRICT.test(value);
 }
+
+/** An id taken from a route or an answer, accepted only when it is a UUID. */
+export function checkedUuid(value: unknown): string | null {
+  return isUuid(value) ? value : null;
+}

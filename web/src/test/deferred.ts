@@ -1,4 +1,4 @@
-import { encodeBase64 } from "../lib/api/base64";
+import { encodeBase64 } from "../lib/api/encodeBase64";
 
 export interface Deferred<T> {
   promise: Promise<T>;

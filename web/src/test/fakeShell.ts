@@ -1,7 +1,7 @@
 import { vi } from "vitest";
 import type { ApiAnswerRecord, ApiRequestRecord } from "../lib/api/client";
 import { setAccessTokenSource, setApiBase, setApiTransport } from "../lib/api/client";
-import { encodeBase64 } from "../lib/api/base64";
+import { encodeBase64 } from "../lib/api/encodeBase64";
 import { setInvokeForTests } from "../lib/shell";
 
 export const API_BASE = "https://api.example.test";

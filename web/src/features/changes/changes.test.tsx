@@ -1,8 +1,8 @@
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { ApiRequestRecord } from "../../lib/api";
-import { installPageBridge } from "../../lib/links";
-import { parseRoute } from "../../lib/routes";
+import { installPageBridge } from "../../lib/shell";
+import { parseRoute } from "../../lib/inPageRoutes";
 import {
   AFTER_OBS,
   BEFORE_OBS,

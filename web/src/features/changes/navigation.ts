@@ -1,5 +1,6 @@
 import { checkedUuid } from "../../lib/api";
-import { changePath, companyPath } from "../../lib/routes";
+import { changePath } from "../../lib/inPageRoutes";
+import { companyPath } from "../../lib/screenPaths";
 
 // Ids come from routes and answers; only a UUID ever becomes part of a route.
 

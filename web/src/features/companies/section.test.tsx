@@ -1,7 +1,7 @@
 import { render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
-import { parseRoute } from "../../lib/routes";
+import { parseRoute } from "../../lib/inPageRoutes";
 import { fakeService } from "../../test/fakeShell";
 import WatchlistsSection from "../watchlists/section";
 import Section from "./section";

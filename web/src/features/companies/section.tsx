@@ -1,5 +1,5 @@
 import type { SectionProps } from "../../lib/sections";
-import { companyChangesPath, companyPath } from "../../lib/routes";
+import { companyChangesPath, companyPath } from "../../lib/screenPaths";
 import { changeRoute, companyRoute, goTo } from "../changes/navigation";
 import { CompaniesScreen } from "./components/CompaniesScreen";
 import { CompanyChangesScreen } from "./components/CompanyChangesScreen";

@@ -1,4 +1,4 @@
-import { changePath } from "../../lib/routes";
+import { changePath } from "../../lib/inPageRoutes";
 import type { SectionProps } from "../../lib/sections";
 import { DashboardScreen } from "./components/DashboardScreen";
 

@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installPageBridge } from "../../lib/links";
+import { installPageBridge } from "../../lib/shell";
 import { deferred, settle } from "../../test/deferred";
 import { fakeInvoke, fakeService, type ServiceAnswer } from "../../test/fakeShell";
 import { DownloadButton } from "./components/DownloadButton";
@@ -35,10 +35,10 @@ beforeEach(() => {
 afterEach(() => vi.useRealTimers());
 
 describe("downloadFile", () => {
-  it("hands the bytes to save_download and answers the saved path", async () => {
+  it("hands the bytes to save_download", async () => {
     fakeService({ [`GET ${SHOT}?download=1`]: () => file() });
     const invoke = fakeInvoke({ save_download: () => "/home/u/Downloads/screenshot.png" });
-    await expect(downloadFile(`${SHOT}?download=1`, "screenshot.png")).resolves.toBe("/home/u/Downloads/screenshot.png");
+    await downloadFile(`${SHOT}?download=1`, "screenshot.png");
     expect(invoke).toHaveBeenCalledWith("save_download", { filename: "screenshot.png", bodyBase64: "iVBORwD/gA==" });
     expect(tracked).toEqual([`evidence_downloaded:${O}:screenshot`]);
   });

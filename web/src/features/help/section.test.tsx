@@ -2,8 +2,8 @@ import { act, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { beforeEach, describe, expect, it } from "vitest";
-import { SectionRouter } from "../../components/SectionRouter";
-import { splitRoute, toAppPath } from "../../lib/routes";
+import { SectionRouter } from "../../app/SectionRouter";
+import { splitRoute, toAppPath } from "../../lib/inPageRoutes";
 import { settle } from "../../test/deferred";
 import { fakeService } from "../../test/fakeShell";
 

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { parseRoute } from "../../lib/routes";
+import { parseRoute } from "../../lib/inPageRoutes";
 import { CHANGE_B, intelligenceEvent } from "../../test/changeRecords";
 import { fakeService } from "../../test/fakeShell";
 import { AnalysisSection } from "./components/AnalysisSection";

@@ -1,5 +1,5 @@
 import type { SectionProps } from "../../lib/sections";
-import { changePath } from "../../lib/routes";
+import { changePath } from "../../lib/inPageRoutes";
 import { MonitoredPagesScreen } from "./components/MonitoredPagesScreen";
 import { MonitoringActivityScreen } from "./components/MonitoringActivityScreen";
 

@@ -1,5 +1,5 @@
 import type { SectionProps } from "../../lib/sections";
-import { watchlistPath } from "../../lib/routes";
+import { watchlistPath } from "../../lib/screenPaths";
 import { companyRoute, goTo } from "../changes/navigation";
 import { WatchlistScreen } from "./components/WatchlistScreen";
 import { WatchlistsScreen } from "./components/WatchlistsScreen";

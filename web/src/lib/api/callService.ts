@@ -1,9 +1,10 @@
-// The service call the notification bell makes at start-up; the other forms are in serviceCall.ts.
+// The service call the notification bell makes at start-up; the forms whose answer is taken raw are in
+// rawServiceCalls.ts.
 import type { ZodMiniType } from "zod/mini";
-import { apiFetch, type ApiFetchOptions } from "./client";
+import { apiFetch, UnreadableAnswerError, type ApiFetchOptions } from "./client";
 import { abortError, isAbortError } from "./abort";
 import { ApiError, serviceErrorMessage } from "./apiError";
-import type { ApiResponse } from "./response";
+import { readJson, type ApiResponse } from "./response";
 
 /**
  * Which text of a failed answer's body is shown: `error-and-message` takes `message` only when
@@ -38,30 +39,21 @@ function failureText(body: unknown, options: ServiceCallOptions): string {
   return options.fallback;
 }
 
-/** The body as JSON; an empty or unreadable body is none. */
-async function readJson(response: ApiResponse): Promise<unknown> {
-  try {
-    const text = await response.text();
-    return text.trim() === "" ? null : (JSON.parse(text) as unknown);
-  } catch {
-    return null;
-  }
-}
-
 export function throwIfAborted(signal: AbortSignal | null | undefined): void {
   if (signal?.aborted) throw abortError();
 }
 
-// Screens show the message of error objects only; a plain-text rejection (the shell's transport
-// or token sentence) becomes the call's own sentence.
+// A rejection of the shell's command (its transport or token sentence) is plain text and reaches
+// the caller as it came: screens show the message of error objects only, so for it they show their
+// own sentence. An answer the page cannot read fails with the call's own sentence.
 function asCallFailure(error: unknown, options: ServiceCallOptions): unknown {
   if (isAbortError(error)) return error;
   if (options.signal?.aborted) return abortError();
-  if (error instanceof Error && error.message.trim() !== "") return error;
-  return new ApiError(options.fallback, 0);
+  if (error instanceof UnreadableAnswerError) return new ApiError(options.fallback, 0);
+  return error;
 }
 
-/** Sends the call; a failed send or a status that is not success becomes its `ApiError`. */
+/** Sends the call; a status that is not success becomes its `ApiError`. */
 export async function sendServiceCall(path: string, options: ServiceCallOptions): Promise<ApiResponse> {
   const request: ApiFetchOptions = { method: options.method ?? "GET", signal: options.signal ?? null };
   if (options.fresh) request.fresh = true;

@@ -10,10 +10,11 @@ import {
   setApiBase,
   setApiTransport,
   sharedGetCountForTests,
+  UnreadableAnswerError,
   type ApiAnswerRecord,
   type ApiRequestRecord,
 } from "./client";
-import { ApiError, apiErrorFrom, serviceErrorMessage } from "./errors";
+import { ApiError, apiErrorFrom, serviceErrorMessage } from "./apiError";
 
 const BASE = "https://api.example.test/api";
 
@@ -221,6 +222,21 @@ describe("sending one request", () => {
     const transport = immediateTransport(answer(200));
     await expect(apiFetch("/v1/x")).rejects.toBe("Sign in again to continue.");
     expect(transport).not.toHaveBeenCalled();
+  });
+
+  it.each<[string, unknown, unknown]>([
+    ["an answer that is no record", "OK", "token"],
+    ["a status that is not a number", { status: "200", contentType: "", bodyBase64: "", workspaceId: null }, "token"],
+    ["a body that is not Base64", { status: 200, contentType: "", bodyBase64: "%%%", workspaceId: null }, "token"],
+    ["a missing content type", { status: 200, bodyBase64: "", workspaceId: null }, "token"],
+    ["a token that is not text", answer(200), 42],
+  ])("fails with an error object for %s of the shell", async (_name, shellAnswer, token) => {
+    setAccessTokenSource(async () => token);
+    immediateTransport(shellAnswer as ApiAnswerRecord);
+    for (const method of ["GET", "POST"]) {
+      const failure: unknown = await apiFetch("/v1/x", { method }).catch((error: unknown) => error);
+      expect(failure).toBeInstanceOf(UnreadableAnswerError);
+    }
   });
 
   it("fails with the configuration sentence without a transport", async () => {

@@ -20,8 +20,10 @@ export interface ApiAnswerRecord {
   workspaceId: string | null;
 }
 
-export type ApiTransport = (request: ApiRequestRecord) => Promise<ApiAnswerRecord>;
-export type AccessTokenSource = () => Promise<string | null>;
+/** Sends one request through the shell; answers what the shell answered, read by this module. */
+export type ApiTransport = (request: ApiRequestRecord) => Promise<unknown>;
+/** Asks the shell for the bearer token; answers what the shell answered, read by this module. */
+export type AccessTokenSource = () => Promise<unknown>;
 
 export interface ApiFetchOptions {
   method?: string;
@@ -36,7 +38,18 @@ export interface ApiFetchOptions {
 }
 
 export const NOT_CONFIGURED = "The API address is not configured.";
-const UNREADABLE_ANSWER = "The request could not be sent.";
+
+/**
+ * The shell answered a request or the token question with something that is not its record. It
+ * carries no sentence of its own: a service call fails with its own sentence, another caller
+ * shows its own.
+ */
+export class UnreadableAnswerError extends Error {
+  constructor() {
+    super("");
+    this.name = "UnreadableAnswerError";
+  }
+}
 
 let apiBase: string | null = null;
 let transport: ApiTransport | null = null;
@@ -108,16 +121,16 @@ export function sharedGetCountForTests(): number {
   return sharedGets.size;
 }
 
-function resolveAddress(path: unknown): unknown {
-  if (apiBase !== null && typeof path === "string" && path.startsWith("/")) return apiBase + path;
-  return path;
+/** A path under the base when one is set; anything else goes as it is (the shell accepts only URLs under the base). */
+function resolveAddress(path: string): string {
+  return apiBase !== null && path.startsWith("/") ? apiBase + path : path;
 }
 
 /** The page's one road to the service: every call goes through the shell's `api_request`. */
 export function apiFetch(path: string, options: ApiFetchOptions = {}): Promise<ApiResponse> {
   const address = resolveAddress(path);
   const method = options.method ?? "GET";
-  const shared = method.toUpperCase() === "GET" && options.body == null && typeof address === "string";
+  const shared = method.toUpperCase() === "GET" && options.body == null;
   if (shared) return sharedGet(address, options);
   return sendOne(address, options, options.signal ?? null).then(
     (answer) => new ApiResponse(answer.status, answer.contentType, answer.body),
@@ -242,30 +255,38 @@ async function whileLive<T>(step: Promise<T>, signal: AbortSignal | null): Promi
   }
 }
 
-async function sendOne(address: unknown, options: ApiFetchOptions, signal: AbortSignal | null): Promise<SharedAnswer> {
+function unreadable(): never {
+  throw new UnreadableAnswerError();
+}
+
+function decodeBody(bodyBase64: string): Uint8Array {
+  try {
+    return decodeBase64(bodyBase64);
+  } catch {
+    return unreadable();
+  }
+}
+
+async function sendOne(address: string, options: ApiFetchOptions, signal: AbortSignal | null): Promise<SharedAnswer> {
   if (signal?.aborted) throw abortError();
 
   let token: string | null = null;
   if (tokenSource) {
-    token = await whileLive(tokenSource(), signal);
+    const answer = await whileLive(tokenSource(), signal);
+    token = answer === null || typeof answer === "string" ? answer : unreadable();
   }
   const headers = buildHeaders(options.headers, token);
 
-  if (!transport || typeof address !== "string") throw new Error(NOT_CONFIGURED);
+  if (!transport) throw new Error(NOT_CONFIGURED);
 
   const request: ApiRequestRecord = { method: options.method ?? "GET", url: address, headers };
   if (typeof options.body === "string") request.body = options.body;
 
-  const answer = await whileLive(transport(request), signal);
-
-  if (hasUuidShape(answer.workspaceId)) workspaceId = answer.workspaceId.toLowerCase();
-
-  let body: Uint8Array;
-  try {
-    body = decodeBase64(answer.bodyBase64);
-  } catch {
-    // The shell always sends Base64; anything else is treated like a failed send.
-    throw UNREADABLE_ANSWER;
-  }
-  return { status: answer.status, contentType: answer.contentType, body };
+  // What the shell answered is checked where it is read: anything but its answer record is unreadable.
+  const answer = (await whileLive(transport(request), signal)) ?? {};
+  const { status, contentType, bodyBase64, workspaceId: answered } = answer as Partial<Record<keyof ApiAnswerRecord, unknown>>;
+  if (typeof status !== "number" || typeof contentType !== "string" || typeof bodyBase64 !== "string") unreadable();
+  const body = decodeBody(bodyBase64);
+  if (hasUuidShape(answered)) workspaceId = answered.toLowerCase();
+  return { status, contentType, body };
 }

@@ -1,7 +1,7 @@
 import { expect, it, vi } from "vitest";
 import { base64Json, deferred, settle, type Deferred } from "../../test/deferred";
 import { apiFetch, setApiBase, setApiTransport, type ApiAnswerRecord } from "./client";
-import { callService } from "./serviceCall";
+import { callService } from "./callService";
 import { z } from "../schema";
 
 function pendingTransport() {

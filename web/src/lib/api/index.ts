@@ -13,11 +13,17 @@ export {
   NOT_CONFIGURED,
 } from "./client";
 export type { ApiAnswerRecord, ApiFetchOptions, ApiRequestRecord, ApiTransport, AccessTokenSource } from "./client";
-export { ApiError, apiErrorFrom, isAbortError, serviceErrorMessage, abortError, failureMessage } from "./errors";
+export { ApiError, apiErrorFrom, serviceErrorMessage } from "./apiError";
+export { isAbortError, abortError } from "./abort";
+export { failureMessage } from "./failureMessage";
 export { ApiResponse } from "./response";
 export { SessionCache, cacheKey } from "./sessionCache";
-export { decodeBase64, encodeBase64 } from "./base64";
-export { callService, callServiceBytes, callServiceVoid } from "./serviceCall";
-export type { ErrorTextRule, ServiceCallOptions } from "./serviceCall";
-export { checkedUuid, servicePath, withQuery } from "./paths";
-export type { QueryValue } from "./paths";
+export { decodeBase64 } from "./decodeBase64";
+export { encodeBase64 } from "./encodeBase64";
+export { callService } from "./callService";
+export { callServiceBytes, callServiceVoid } from "./rawServiceCalls";
+export type { ErrorTextRule, ServiceCallOptions } from "./callService";
+export { servicePath } from "./servicePath";
+export { withQuery } from "./withQuery";
+export { checkedUuid } from "../uuid";
+export type { QueryValue } from "./withQuery";

@@ -1,9 +1,9 @@
 const BODYLESS_STATUSES: readonly number[] = [101, 204, 205, 304];
 
 /**
- * What `apiFetch` answers: status, `ok`, the content type and a body that can be
- * read once. Its own record rather than the platform's Response, whose constructor
- * refuses some statuses that the shell may carry.
+ * What `apiFetch` answers: status, `ok`, the content type and a body that can be read once, as
+ * bytes, text, JSON or a blob. Its own record rather than the platform's Response, whose
+ * constructor refuses some statuses that the shell may carry.
  */
 export class ApiResponse {
   readonly status: number;
@@ -20,21 +20,12 @@ export class ApiResponse {
     this.body = BODYLESS_STATUSES.includes(status) ? null : body;
   }
 
-  get bodyUsed(): boolean {
-    return this.used;
-  }
-
   async bytes(): Promise<Uint8Array> {
     if (this.used) throw new TypeError("The body has already been read.");
     this.used = true;
     const body = this.body ?? new Uint8Array(0);
     this.body = null;
     return body;
-  }
-
-  async arrayBuffer(): Promise<ArrayBuffer> {
-    const bytes = await this.bytes();
-    return bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength) as ArrayBuffer;
   }
 
   async text(): Promise<string> {
@@ -49,4 +40,9 @@ export class ApiResponse {
     const bytes = await this.bytes();
     return new Blob([bytes as BlobPart], { type: this.headers.get("content-type") ?? "" });
   }
+}
+
+/** The body as JSON; a body that is empty or not JSON counts as none (null). */
+export function readJson(response: ApiResponse): Promise<unknown> {
+  return response.json().catch(() => null);
 }

@@ -1,6 +1,7 @@
 import { act, renderHook } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import { abortError, ApiError } from "../api/errors";
+import { abortError } from "../api/abort";
+import { ApiError } from "../api/apiError";
 import { deferred, settle, type Deferred } from "../../test/deferred";
 import { useLoad } from "./useLoad";
 
@@ -71,7 +72,7 @@ describe("useLoad", () => {
     const { calls, load } = heldLoads<number[]>();
     const { result } = renderHook(() => useLoad(load, "a", FALLBACK));
     await act(async () => calls[0]!.answer.resolve([1]));
-    act(() => result.current.setData((list) => [0, ...list]));
+    act(() => result.current.setData((list) => list && [0, ...list]));
     expect(result.current.state).toEqual({ status: "ready", data: [0, 1] });
     let reloaded!: Promise<void>;
     act(() => {
@@ -83,5 +84,49 @@ describe("useLoad", () => {
       await reloaded;
     });
     expect(result.current.state).toEqual({ status: "ready", data: [2] });
+  });
+
+  describe("keeping what is shown", () => {
+    it("keeps the list over a new key until its answer, and never shows the aborted one", async () => {
+      const { calls, load } = heldLoads<string>();
+      const { result, rerender } = renderHook(({ key }) => useLoad(load, key, FALLBACK, { keepShown: true }), {
+        initialProps: { key: "active" },
+      });
+      expect(result.current.state).toEqual({ status: "loading" });
+      await act(async () => calls[0]!.answer.resolve("active list"));
+      rerender({ key: "archived" });
+      rerender({ key: "active" });
+      await act(settle);
+      expect(result.current.state).toEqual({ status: "ready", data: "active list" });
+      expect(calls[1]!.signal.aborted).toBe(true);
+      await act(async () => calls[1]!.answer.resolve("archived list, late"));
+      expect(result.current.state).toEqual({ status: "ready", data: "active list" });
+      await act(async () => calls[2]!.answer.resolve("active list again"));
+      expect(result.current.state).toEqual({ status: "ready", data: "active list again" });
+    });
+
+    it("keeps the error on display while trying again", async () => {
+      const { calls, load } = heldLoads<string>();
+      const { result } = renderHook(() => useLoad(load, "a", FALLBACK, { keepShown: true }));
+      await act(async () => calls[0]!.answer.reject(new ApiError("Down.", 503)));
+      act(() => result.current.retry());
+      await act(settle);
+      expect(calls).toHaveLength(2);
+      expect(result.current.state).toEqual({ status: "error", message: "Down." });
+      await act(async () => calls[1]!.answer.resolve("up"));
+      expect(result.current.state).toEqual({ status: "ready", data: "up" });
+    });
+
+    it.each<[string, "loading" | "error", (previous: string[] | null) => string[] | null, unknown]>([
+      ["an entry added while loading", "loading", (list) => ["new", ...(list ?? [])], { status: "ready", data: ["new"] }],
+      ["an entry added after an error", "error", (list) => ["new", ...(list ?? [])], { status: "ready", data: ["new"] }],
+      ["an update that needs data, after an error", "error", (list) => list && [...list, "x"], { status: "error", message: FALLBACK }],
+    ])("shows %s as %j", async (_name, before, update, expected) => {
+      const { calls, load } = heldLoads<string[]>();
+      const { result } = renderHook(() => useLoad(load, "a", FALLBACK, { keepShown: true }));
+      if (before === "error") await act(async () => calls[0]!.answer.reject("The request could not be sent."));
+      act(() => result.current.setData(update));
+      expect(result.current.state).toEqual(expected);
+    });
   });
 });

@@ -1,9 +1,18 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import { failureMessage, isAbortError } from "../api/errors";
+import { failureMessage } from "../api/failureMessage";
+import { isAbortError } from "../api/abort";
 
 export type LoadState<T> = { status: "loading" } | { status: "ready"; data: T } | { status: "error"; message: string };
 
 const LOADING = { status: "loading" } as const;
+
+export interface LoadOptions {
+  /**
+   * A new key and "Try again" keep what is on display (a list, or the error) until the new
+   * answer arrives, instead of going back to loading; only the first load shows loading.
+   */
+  keepShown?: boolean;
+}
 
 interface Held<T> {
   /** The key and attempt that this state was loaded for. */
@@ -15,12 +24,21 @@ interface Held<T> {
  * Loads once per key: loading, then ready or error. A new key, "Try again" (`retry`) and
  * leaving the screen abort the load in flight, and its answer is never shown.
  * `reload` loads again while keeping what is on display until the answer arrives.
+ * `setData` puts the screen's own change on display: `previous` is the data shown, or null
+ * while loading or after an error; an update that answers null leaves the state as it is.
  */
 export function useLoad<T>(
   load: (signal: AbortSignal) => Promise<T>,
   key: string,
   fallback: string,
-): { state: LoadState<T>; retry: () => void; reload: () => Promise<void>; setData: (update: (previous: T) => T) => void } {
+  options: LoadOptions = {},
+): {
+  state: LoadState<T>;
+  retry: () => void;
+  reload: () => Promise<void>;
+  setData: (update: (previous: T | null) => T | null) => void;
+} {
+  const keepShown = options.keepShown ?? false;
   const [attempt, setAttempt] = useState(0);
   const run = `${attempt}\n${key}`;
   const [held, setHeld] = useState<Held<T>>({ run: "", state: LOADING });
@@ -52,13 +70,18 @@ export function useLoad<T>(
 
   const retry = useCallback(() => setAttempt((value) => value + 1), []);
   const reload = useCallback(() => start(runRef.current), [start]);
-  const setData = useCallback((update: (previous: T) => T) => {
-    setHeld((current) =>
-      current.state.status === "ready" ? { run: current.run, state: { status: "ready", data: update(current.state.data) } } : current,
-    );
-  }, []);
+  const setData = useCallback(
+    (update: (previous: T | null) => T | null) => {
+      setHeld((current) => {
+        const shown = keepShown || current.run === runRef.current;
+        const data = update(shown && current.state.status === "ready" ? current.state.data : null);
+        return data === null ? current : { run: runRef.current, state: { status: "ready", data } };
+      });
+    },
+    [keepShown],
+  );
 
-  // A state held for an earlier key or attempt is never shown: the new one is loading.
-  const state: LoadState<T> = held.run === run ? held.state : LOADING;
+  // Without keepShown, a state held for an earlier key or attempt is never shown: the new one is loading.
+  const state: LoadState<T> = keepShown || held.run === run ? held.state : LOADING;
   return { state, retry, reload, setData };
 }

@@ -1,7 +1,7 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { setApiBase, setApiTransport, type ApiAnswerRecord } from "../api/client";
-import { callService } from "../api/serviceCall";
+import { callService } from "../api/callService";
 import { z } from "../schema";
 import { deferred, type Deferred } from "../../test/deferred";
 import { usePoll } from "./usePoll";

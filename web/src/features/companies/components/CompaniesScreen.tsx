@@ -1,9 +1,9 @@
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { FilterGroup } from "../../../components/FilterGroup";
 import { ErrorState, LoadingState } from "../../../components/LoadStateView";
-import { failureMessage, isAbortError } from "../../../lib/api";
 import { formatMediumDate } from "../../../lib/format";
-import { companyPath } from "../../../lib/routes";
+import { useLoad } from "../../../lib/hooks/useLoad";
+import { companyPath } from "../../../lib/screenPaths";
 import { COMPANIES_LOAD_FAILED, listCompanies } from "../api/companies";
 import type { Company } from "../api/records";
 import { withCompanyFirst } from "../model/companyRules";
@@ -11,7 +11,6 @@ import { AddCompanyForm } from "./AddCompanyForm";
 import { InPageLink } from "../../../components/InPageLink";
 
 type Filter = "active" | "archived";
-type View = { status: "loading" } | { status: "ready"; companies: Company[] } | { status: "error"; message: string };
 
 const FILTERS = [
   { value: "active", label: "Active" },
@@ -19,30 +18,16 @@ const FILTERS = [
 ] as const;
 
 export function CompaniesScreen({ onOpenCompany }: { onOpenCompany: (companyId: string) => void }) {
-  const [view, setView] = useState<View>({ status: "loading" });
   const [filter, setFilter] = useState<Filter>("active");
-  const [reloads, setReloads] = useState(0);
-
   // What is on display stays until the new list arrives; a newer load aborts the older one.
-  useEffect(() => {
-    const controller = new AbortController();
-    listCompanies({ signal: controller.signal, archived: filter === "archived" }).then(
-      (answer) => {
-        if (!controller.signal.aborted) setView({ status: "ready", companies: answer.companies });
-      },
-      (error: unknown) => {
-        if (controller.signal.aborted || isAbortError(error)) return;
-        setView({ status: "error", message: failureMessage(error, COMPANIES_LOAD_FAILED) });
-      },
-    );
-    return () => controller.abort();
-  }, [filter, reloads]);
+  const { state: view, retry, setData } = useLoad<Company[]>(
+    (signal) => listCompanies({ signal, archived: filter === "archived" }).then((answer) => answer.companies),
+    filter,
+    COMPANIES_LOAD_FAILED,
+    { keepShown: true },
+  );
 
-  const created = (company: Company) =>
-    setView((current) => ({
-      status: "ready",
-      companies: withCompanyFirst(current.status === "ready" ? current.companies : null, company),
-    }));
+  const created = (company: Company) => setData((companies) => withCompanyFirst(companies, company));
 
   return (
     <AddCompanyForm onCreated={created}>
@@ -58,13 +43,13 @@ export function CompaniesScreen({ onOpenCompany }: { onOpenCompany: (companyId: 
           <FilterGroup<Filter> label="Company list" value={filter} options={FILTERS} onChange={setFilter} />
           {form}
           {view.status === "loading" && <LoadingState text="Loading companies…" />}
-          {view.status === "error" && <ErrorState message={view.message} onRetry={() => setReloads((n) => n + 1)} />}
-          {view.status === "ready" && view.companies.length === 0 && (
+          {view.status === "error" && <ErrorState message={view.message} onRetry={retry} />}
+          {view.status === "ready" && view.data.length === 0 && (
             <p className="company-state">{filter === "archived" ? "No archived companies." : "No companies yet."}</p>
           )}
-          {view.status === "ready" && view.companies.length > 0 && (
+          {view.status === "ready" && view.data.length > 0 && (
             <ul className="company-list">
-              {view.companies.map((company) => (
+              {view.data.map((company) => (
                 <li key={company.id}>
                   <InPageLink href={companyPath(encodeURIComponent(company.id))} onOpen={() => onOpenCompany(company.id)}>
                     <strong>{company.name}</strong>

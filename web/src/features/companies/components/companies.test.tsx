@@ -189,24 +189,16 @@ describe("CompanyScreen", () => {
     expect(SessionCache.companyById.get(COMPANY_A)?.archivedAt).toBe("2026-02-01T00:00:00Z");
   });
 
-  it.each<[string, (() => ServiceReply) | "lost", string]>([
+  it.each<[string, () => ServiceReply, string]>([
     ["the service's refusal", () => ({ status: 403, body: { error: "forbidden", message: "Only workspace administrators can do this." } }), "Only workspace administrators can do this."],
     ["an answer that does not fit", () => ({ status: 200, body: { company: { id: COMPANY_A } } }), "The company could not be restored."],
     ["an error body without its code", () => ({ status: 500, body: { message: "Traceback: db" } }), "The company could not be restored."],
-    ["a lost connection", "lost", "The company could not be restored."],
   ])("a restore failing with %s keeps the company and the confirmation, with the line", async (_case, reply, line) => {
     const archivedAt = "2026-02-01T00:00:00Z";
-    const transport = companyService({
+    companyService({
       [`GET /v1/companies/${COMPANY_A}`]: () => ({ status: 200, body: { company: company(COMPANY_A, { archivedAt }), canManage: true } }),
-      [`POST /v1/companies/${COMPANY_A}/restore`]: reply === "lost" ? () => ({ status: 200 }) : reply,
+      [`POST /v1/companies/${COMPANY_A}/restore`]: reply,
     });
-    if (reply === "lost") {
-      // The shell rejects with its plain-text sentence when the request never reached the service.
-      setApiTransport(async (request) => {
-        if (request.method === "POST") throw "The connection was lost.";
-        return transport(request);
-      });
-    }
     renderCompany();
     await userEvent.click(await screen.findByRole("button", { name: "Restore Company" }));
     await userEvent.click(within(screen.getByRole("dialog", { name: "Restore company" })).getByRole("button", { name: "Restore Company" }));
@@ -216,6 +208,25 @@ describe("CompanyScreen", () => {
     expect(screen.getByText("This company is archived. Its pages stay paused until you resume them.")).toBeTruthy();
     await userEvent.click(screen.getByRole("button", { name: "Cancel" }));
     expect(screen.queryByRole("alert")).toBeNull();
+  });
+
+  it.each([
+    ["an archive", null, "Archive Company", "Archive company"],
+    ["a restore", "2026-02-01T00:00:00Z", "Restore Company", "Restore company"],
+  ])("%s the shell could not send shows the screen's own sentence and keeps the confirmation", async (_case, archivedAt, button, title) => {
+    const transport = companyService({
+      [`GET /v1/companies/${COMPANY_A}`]: () => ({ status: 200, body: { company: company(COMPANY_A, { archivedAt }), canManage: true } }),
+    });
+    // The shell rejects with its plain-text sentence when the request never reached the service.
+    setApiTransport(async (request) => {
+      if (request.method === "POST") throw "The connection was lost.";
+      return transport(request);
+    });
+    renderCompany();
+    await userEvent.click(await screen.findByRole("button", { name: button }));
+    await userEvent.click(within(screen.getByRole("dialog", { name: title })).getByRole("button", { name: button }));
+    expect((await screen.findByRole("alert")).textContent).toBe("The company could not be updated.");
+    expect(screen.getByRole("dialog", { name: title })).toBeTruthy();
   });
 
   it.each([

@@ -4,7 +4,7 @@ import { failureMessage, isAbortError } from "../../../lib/api";
 import { formatDateTime } from "../../../lib/format";
 import { usePoll } from "../../../lib/hooks/usePoll";
 import { useOrganizationScope } from "../../../lib/organizationScope";
-import { changePath } from "../../../lib/routes";
+import { changePath } from "../../../lib/inPageRoutes";
 import { captureEvidence, downloadFile, ScreenshotViewer } from "../../evidence";
 import {
   GEOGRAPHIC_LOAD_FAILED,

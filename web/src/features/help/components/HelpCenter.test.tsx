@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { describe, expect, it } from "vitest";
-import { parseRoute, splitRoute, toAppPath } from "../../../lib/routes";
+import { parseRoute, splitRoute, toAppPath } from "../../../lib/inPageRoutes";
 import { load } from "../catalogue/load";
 import type { HelpArticle, HelpCatalogue } from "../catalogue/model";
 import { HelpCenter } from "./HelpCenter";

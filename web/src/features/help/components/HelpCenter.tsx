@@ -8,7 +8,7 @@ import {
   type MouseEvent,
   type ReactNode,
 } from "react";
-import { helpArticlePath, helpPath, readHelpQuery } from "../../../lib/routes";
+import { helpArticlePath, helpPath, readHelpQuery } from "../../../lib/screenPaths";
 import { load } from "../catalogue/load";
 import { splitInlineLinks, type HelpArticle, type HelpBlock, type HelpCatalogue, type HelpCategory } from "../catalogue/model";
 import { searchHelp } from "../search";

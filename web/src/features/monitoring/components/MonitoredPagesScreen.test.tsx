@@ -91,14 +91,19 @@ describe("the list", () => {
     expect(screen.getByText(/active · /).textContent).toBe("4 active · 1 paused · 1 archived");
   });
 
-  it("keeps the last list under the error line when a poll fails, and the next poll clears it", async () => {
+  it.each([
+    ["the service's message", { status: 503, body: { message: "The service is resting." } }, "The service is resting."],
+    ["a status without a body", { status: 502 }, "Monitored pages could not be loaded."],
+    ["the shell's refusal", "reject", "Monitoring could not be loaded."],
+  ] as const)("keeps the last list under the error line when a poll fails with %s, and the next poll clears it", async (_, reply, line) => {
     const service = monitoringService(seed());
     render(<MonitoredPagesScreen />);
     await screen.findByText("Check all now");
     service.state.hold = true;
     await act(async () => vi.advanceTimersByTime(5000));
-    service.held[0]!.resolve({ status: 503, body: { message: "The service is resting." } });
-    expect((await screen.findByRole("alert")).textContent).toBe("The service is resting.");
+    if (reply === "reject") service.held[0]!.reject("The service could not be reached.");
+    else service.held[0]!.resolve(reply);
+    expect((await screen.findByRole("alert")).textContent).toBe(line);
     expect(rows()).toHaveLength(3);
     service.state.hold = false;
     await act(async () => vi.advanceTimersByTime(5000));

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ApiRequestRecord } from "../../../lib/api";
 import { OrganizationScopeContext } from "../../../lib/organizationScope";
 import { fakeInvoke, fakeService } from "../../../test/fakeShell";
-import { installPageBridge } from "../../../lib/links";
+import { installPageBridge } from "../../../lib/shell";
 import type { CaptureRecord, MonitoringAttempt } from "../api/records";
 import { fakeIntervals, until, visibleDocument } from "../test/service";
 import { CaptureHistoryPanel } from "./CaptureHistoryPanel";

@@ -1,7 +1,7 @@
 import type { ReactNode } from "react";
 import { plainClick } from "../../../components/InPageLink";
 import { formatDateTime } from "../../../lib/format";
-import { changePath } from "../../../lib/routes";
+import { changePath } from "../../../lib/inPageRoutes";
 
 /** A date in the medium date and short time style, in a time element carrying the record's text. */
 export function DateTime({ value }: { value: string }) {

@@ -1,6 +1,6 @@
 import { expect, it } from "vitest";
 import { page } from "../test/fixtures";
-import { mergeAnswer, sameIdSequence } from "./freshList";
+import { mergeAnswer } from "./freshList";
 
 const a = page({ id: "a" });
 const b = page({ id: "b" });
@@ -20,13 +20,19 @@ it("reuses unchanged pages and takes changed ones", () => {
 });
 
 it.each([
-  ["reordered", [b, a]],
-  ["one removed", [a]],
-])("sees a list %s as changed", (_, pages) => {
+  ["reordered", [b, a], [b, a]],
+  ["with one removed", [a], [a]],
+  ["with one added", [a, b, page({ id: "c" })], [a, b, "c"]],
+])("takes a list %s in the answer's order, reusing the unchanged records", (_, answered, expected) => {
   const previous = { canManage: true, pages: [a, b] };
-  const merged = mergeAnswer(previous, { canManage: true, pages: pages.map((p) => ({ ...p })) });
+  const merged = mergeAnswer(previous, { canManage: true, pages: answered.map((p) => ({ ...p })) });
   expect(merged).not.toBe(previous);
-  expect(sameIdSequence(previous.pages, merged.pages)).toBe(false);
+  merged.pages.forEach((shown, index) => {
+    const want = expected[index]!;
+    if (typeof want === "string") expect(shown.id).toBe(want);
+    else expect(shown).toBe(want);
+  });
+  expect(merged.pages).toHaveLength(expected.length);
 });
 
 it("sees a change of canManage", () => {

@@ -39,7 +39,3 @@ export function mergeAnswer(previous: MonitoredPagesAnswer | null, next: Monitor
   });
   return changed ? { canManage: next.canManage, pages } : previous;
 }
-
-export function sameIdSequence(a: readonly MonitoredPage[], b: readonly MonitoredPage[]): boolean {
-  return a.length === b.length && a.every((page, index) => page.id === b[index]?.id);
-}

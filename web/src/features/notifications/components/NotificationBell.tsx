@@ -2,7 +2,7 @@ import { useCallback, useId, useRef, useState } from "react";
 import { useDismiss } from "../../../components/useDismiss";
 import { isAbortError } from "../../../lib/api/abort";
 import { usePoll } from "../../../lib/hooks/usePoll";
-import { changePath } from "../../../lib/appRoutes";
+import { changePath } from "../../../lib/inPageRoutes";
 import { relativeTime } from "../../../lib/relativeTime";
 import { hostAndPath } from "../../../lib/urlText";
 import {

@@ -1,7 +1,7 @@
 import { render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
-import { installPageBridge } from "../../../lib/links";
+import { installPageBridge } from "../../../lib/shell";
 import { fakeInvoke, fakeService } from "../../../test/fakeShell";
 import { CAPTURE_ID, CHANGE_ID, report } from "../test/fixtures";
 import { ReportDocument } from "./ReportDocument";

@@ -2,7 +2,7 @@ import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { ApiRequestRecord } from "../../../lib/api";
-import { installPageBridge } from "../../../lib/links";
+import { installPageBridge } from "../../../lib/shell";
 import { OrganizationScopeContext } from "../../../lib/organizationScope";
 import { deferred } from "../../../test/deferred";
 import { fakeInvoke, fakeService, type ServiceAnswer, type ServiceReply } from "../../../test/fakeShell";

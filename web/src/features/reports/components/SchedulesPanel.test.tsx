@@ -1,7 +1,7 @@
 import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
-import type { ApiRequestRecord } from "../../../lib/api";
+import { setApiTransport, type ApiRequestRecord } from "../../../lib/api";
 import { fakeService } from "../../../test/fakeShell";
 import type { ReportRun, ReportSchedule } from "../api/scheduleRecords";
 import { COMPANY_A, companyRecord, report, run, schedule } from "../test/fixtures";
@@ -193,6 +193,25 @@ describe("SchedulesPanel", () => {
     render(<SchedulesPanel companies={[]} onOpenChange={() => {}} search="?digest=unsubscribe" />);
     await screen.findByText("Weekly report", { selector: "strong" });
     expect(transport.mock.calls.some(([request]) => request.method !== "GET")).toBe(false);
+  });
+
+  it.each([
+    ["the load", "/v1/report-schedules", null, "Scheduled reports could not be loaded."],
+    ["Open", `/v1/report-runs/${run().id}`, "Open", "Report could not be opened."],
+    ["Print", `/v1/report-runs/${run().id}`, "Print", "Report could not be printed."],
+    ["CSV", `/v1/report-runs/${run().id}?format=csv`, "CSV", "CSV could not be downloaded."],
+  ])("%s failing in the shell shows the panel's own sentence", async (_, failingPath, button, sentence) => {
+    const { transport } = world();
+    // The shell rejects with its plain-text sentence when a request never reached the service.
+    setApiTransport(async (request) => {
+      if (request.url.endsWith(failingPath)) throw "The request could not be sent.";
+      return transport(request);
+    });
+    render(<SchedulesPanel companies={[]} onOpenChange={() => {}} search="" />);
+    if (button !== null) {
+      await userEvent.click(within(await waitFor(() => row("Week of Mar 3"))).getByRole("button", { name: button }));
+    }
+    expect(await screen.findByText(sentence)).toBeTruthy();
   });
 
   it("a failed load shows the first failure's message", async () => {

@@ -1,8 +1,9 @@
-import { useEffect, useId, useState, type FormEvent } from "react";
+import { useId, useState, type FormEvent } from "react";
 import { ErrorState, LoadingState } from "../../../components/LoadStateView";
-import { failureMessage, isAbortError } from "../../../lib/api";
+import { failureMessage } from "../../../lib/api";
 import { formatMediumDate } from "../../../lib/format";
-import { companyPath } from "../../../lib/routes";
+import { useLoad } from "../../../lib/hooks/useLoad";
+import { companyPath } from "../../../lib/screenPaths";
 import { COMPANIES_LOAD_FAILED, listActiveCompanies, type Company } from "../../companies";
 import { InPageLink } from "../../../components/InPageLink";
 import {
@@ -28,8 +29,6 @@ import {
 } from "../model/watchlistRules";
 import { WatchlistForm, type WatchlistFieldValues } from "./WatchlistFields";
 
-type Load<T> = { status: "loading" } | { status: "ready"; data: T } | { status: "error"; message: string };
-
 export interface WatchlistScreenProps {
   watchlistId: string;
   onWatchlists: () => void;
@@ -46,9 +45,18 @@ export function WatchlistScreen(props: WatchlistScreenProps) {
 }
 
 function WatchlistView({ watchlistId, onWatchlists, onOpenCompany, onCompanies }: WatchlistScreenProps) {
-  const [watchlist, setWatchlist] = useState<Load<WatchlistDetail>>({ status: "loading" });
-  const [companies, setCompanies] = useState<Load<Company[]>>({ status: "loading" });
-  const [reloads, setReloads] = useState(0);
+  const detail = useLoad<WatchlistDetail>((signal) => getWatchlist(watchlistId, signal), watchlistId, WATCHLIST_LOAD_FAILED, {
+    keepShown: true,
+  });
+  const companyList = useLoad<Company[]>(listActiveCompanies, watchlistId, COMPANIES_LOAD_FAILED, { keepShown: true });
+  const watchlist = detail.state;
+  const companies = companyList.state;
+  const setWatchlistData = detail.setData;
+  // "Try again" loads both again and leaves what is shown until the new answers arrive.
+  const retry = () => {
+    detail.retry();
+    companyList.retry();
+  };
   const [editor, setEditor] = useState<WatchlistFieldValues | null>(null);
   const [saving, setSaving] = useState(false);
   const [formError, setFormError] = useState<string | null>(null);
@@ -61,28 +69,6 @@ function WatchlistView({ watchlistId, onWatchlists, onOpenCompany, onCompanies }
   // Every removal keeps its own mark until its own answer: a button comes back only when its call ended.
   const [removing, setRemoving] = useState<ReadonlySet<string>>(() => new Set());
   const sectionId = useId();
-
-  useEffect(() => {
-    const controller = new AbortController();
-    const live = () => !controller.signal.aborted;
-    getWatchlist(watchlistId, controller.signal).then(
-      (data) => {
-        if (live()) setWatchlist({ status: "ready", data });
-      },
-      (error: unknown) => {
-        if (live() && !isAbortError(error)) setWatchlist({ status: "error", message: failureMessage(error, WATCHLIST_LOAD_FAILED) });
-      },
-    );
-    listActiveCompanies(controller.signal).then(
-      (data) => {
-        if (live()) setCompanies({ status: "ready", data });
-      },
-      (error: unknown) => {
-        if (live() && !isAbortError(error)) setCompanies({ status: "error", message: failureMessage(error, COMPANIES_LOAD_FAILED) });
-      },
-    );
-    return () => controller.abort();
-  }, [watchlistId, reloads]);
 
   const loaded = watchlist.status === "ready" ? watchlist.data : null;
   const members = loaded?.members ?? [];
@@ -107,7 +93,7 @@ function WatchlistView({ watchlistId, onWatchlists, onOpenCompany, onCompanies }
     setFormError(null);
     try {
       const updated = await updateWatchlist(watchlistId, { name, description: editor.description });
-      setWatchlist((current) => (current.status === "ready" ? { status: "ready", data: { ...current.data, watchlist: updated } } : current));
+      setWatchlistData((current) => current && { ...current, watchlist: updated });
       setEditor(null);
     } catch (error) {
       setFormError(failureMessage(error, WATCHLIST_SAVE_FAILED));
@@ -141,9 +127,7 @@ function WatchlistView({ watchlistId, onWatchlists, onOpenCompany, onCompanies }
     setMemberError(null);
     try {
       const member = await addWatchlistMember(watchlistId, choice);
-      setWatchlist((current) =>
-        current.status === "ready" ? { status: "ready", data: { ...current.data, members: withMember(current.data.members, member) } } : current,
-      );
+      setWatchlistData((current) => current && { ...current, members: withMember(current.members, member) });
       setChoice("");
       setAddOpen(false);
     } catch (error) {
@@ -158,11 +142,7 @@ function WatchlistView({ watchlistId, onWatchlists, onOpenCompany, onCompanies }
     setMemberError(null);
     try {
       await removeWatchlistMember(watchlistId, companyId);
-      setWatchlist((current) =>
-        current.status === "ready"
-          ? { status: "ready", data: { ...current.data, members: withoutMember(current.data.members, companyId) } }
-          : current,
-      );
+      setWatchlistData((current) => current && { ...current, members: withoutMember(current.members, companyId) });
     } catch (error) {
       setMemberError(failureMessage(error, MEMBER_REMOVE_FAILED));
     } finally {
@@ -214,7 +194,7 @@ function WatchlistView({ watchlistId, onWatchlists, onOpenCompany, onCompanies }
         )}
       </header>
       {watchlist.status === "loading" && <LoadingState text="Loading watchlist…" />}
-      {watchlist.status === "error" && <ErrorState message={watchlist.message} onRetry={() => setReloads((n) => n + 1)} />}
+      {watchlist.status === "error" && <ErrorState message={watchlist.message} onRetry={retry} />}
       {editor !== null && (
         <WatchlistForm
           value={editor}

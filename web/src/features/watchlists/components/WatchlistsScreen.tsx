@@ -1,40 +1,24 @@
-import { useEffect, useState, type FormEvent } from "react";
+import { useState, type FormEvent } from "react";
 import { HelpLink } from "../../../components/HelpLink";
 import { ErrorState, LoadingState } from "../../../components/LoadStateView";
-import { failureMessage, isAbortError } from "../../../lib/api";
+import { failureMessage } from "../../../lib/api";
 import { formatMediumDate } from "../../../lib/format";
-import { watchlistPath } from "../../../lib/routes";
+import { useLoad } from "../../../lib/hooks/useLoad";
+import { watchlistPath } from "../../../lib/screenPaths";
 import { InPageLink } from "../../../components/InPageLink";
 import { createWatchlist, listWatchlists, WATCHLIST_CREATE_FAILED, WATCHLISTS_LOAD_FAILED, type WatchlistEntry } from "../api/watchlists";
 import { ENTER_WATCHLIST_NAME, memberCountText, watchlistNameToSend, withWatchlistFirst } from "../model/watchlistRules";
 import { WatchlistForm, type WatchlistFieldValues } from "./WatchlistFields";
 
-type View = { status: "loading" } | { status: "ready"; watchlists: WatchlistEntry[] } | { status: "error"; message: string };
-
 const EMPTY_FIELDS: WatchlistFieldValues = { name: "", description: "" };
 
 export function WatchlistsScreen({ onOpenWatchlist }: { onOpenWatchlist: (watchlistId: string) => void }) {
-  const [view, setView] = useState<View>({ status: "loading" });
-  const [reloads, setReloads] = useState(0);
+  // "Try again" leaves the error on display until the new answer arrives.
+  const { state: view, retry, setData } = useLoad<WatchlistEntry[]>(listWatchlists, "", WATCHLISTS_LOAD_FAILED, { keepShown: true });
   const [formOpen, setFormOpen] = useState(false);
   const [fields, setFields] = useState(EMPTY_FIELDS);
   const [saving, setSaving] = useState(false);
   const [formError, setFormError] = useState<string | null>(null);
-
-  // "Try again" leaves the error on display until the new answer arrives.
-  useEffect(() => {
-    const controller = new AbortController();
-    listWatchlists(controller.signal).then(
-      (watchlists) => {
-        if (!controller.signal.aborted) setView({ status: "ready", watchlists });
-      },
-      (error: unknown) => {
-        if (controller.signal.aborted || isAbortError(error)) return;
-        setView({ status: "error", message: failureMessage(error, WATCHLISTS_LOAD_FAILED) });
-      },
-    );
-    return () => controller.abort();
-  }, [reloads]);
 
   const create = async (event: FormEvent) => {
     event.preventDefault();
@@ -48,10 +32,7 @@ export function WatchlistsScreen({ onOpenWatchlist }: { onOpenWatchlist: (watchl
     setFormError(null);
     try {
       const created = await createWatchlist({ name, description: fields.description });
-      setView((current) => ({
-        status: "ready",
-        watchlists: withWatchlistFirst(current.status === "ready" ? current.watchlists : null, created),
-      }));
+      setData((watchlists) => withWatchlistFirst(watchlists, created));
       setFields(EMPTY_FIELDS);
       setFormOpen(false);
       onOpenWatchlist(created.id);
@@ -95,13 +76,13 @@ export function WatchlistsScreen({ onOpenWatchlist }: { onOpenWatchlist: (watchl
         />
       )}
       {view.status === "loading" && <LoadingState text="Loading watchlists…" />}
-      {view.status === "error" && <ErrorState message={view.message} onRetry={() => setReloads((n) => n + 1)} />}
-      {view.status === "ready" && view.watchlists.length === 0 && (
+      {view.status === "error" && <ErrorState message={view.message} onRetry={retry} />}
+      {view.status === "ready" && view.data.length === 0 && (
         <p className="company-state">No watchlists yet. Create one to group the companies you care about.</p>
       )}
-      {view.status === "ready" && view.watchlists.length > 0 && (
+      {view.status === "ready" && view.data.length > 0 && (
         <ul className="company-list">
-          {view.watchlists.map((watchlist) => (
+          {view.data.map((watchlist) => (
             <li key={watchlist.id}>
               <InPageLink href={watchlistPath(encodeURIComponent(watchlist.id))} onOpen={() => onOpenWatchlist(watchlist.id)}>
                 <span className="watchlist-copy">

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { checkedUuid, servicePath, withQuery } from "./paths";
+import { servicePath } from "./servicePath";
+import { withQuery } from "./withQuery";
 
 const ID = "0f8fad5b-d9cb-469f-a165-70867728950e";
 
@@ -31,21 +32,5 @@ describe("withQuery", () => {
 
   it("joins with & when the path already has a query", () => {
     expect(withQuery("/v1/x/export?page=p", { format: "csv" })).toBe("/v1/x/export?page=p&format=csv");
-  });
-});
-
-describe("checkedUuid", () => {
-  it.each([
-    [ID, ID],
-    [ID.toUpperCase(), ID.toUpperCase()],
-    ["00000000-0000-0000-0000-000000000000", "00000000-0000-0000-0000-000000000000"],
-    ["0f8fad5b-d9cb-969f-a165-70867728950e", null],
-    [`${ID}/archive`, null],
-    ["c1", null],
-    ["", null],
-    [undefined, null],
-    [42, null],
-  ])("%j -> %j", (value, expected) => {
-    expect(checkedUuid(value)).toBe(expected);
   });
 });

@@ -1,5 +1,5 @@
 // What the frame needs to read, move between and link routes; it is part of start-up. Path
-// builders that only screens use are in routes.ts.
+// builders that only screens use are in screenPaths.ts.
 
 export type SectionId =
   | "dashboard"

@@ -1,7 +1,3 @@
-import { isUuid } from "../uuid";
-
-export { servicePath } from "./servicePath";
-
 export type QueryValue = string | number | boolean | null | undefined;
 
 /** Appends the query members in order; null and undefined members are left out. */
@@ -13,9 +9,4 @@ export function withQuery(path: string, query: Record<string, QueryValue>): stri
   }
   if (pairs.length === 0) return path;
   return path + (path.includes("?") ? "&" : "?") + pairs.join("&");
-}
-
-/** An id taken from a route or an answer, accepted only when it is a UUID. */
-export function checkedUuid(value: unknown): string | null {
-  return isUuid(value) ? value : null;
 }

@@ -1,7 +1,7 @@
 import { sendServiceCall, throwIfAborted, type ServiceCallOptions } from "./callService";
 
-export { callService } from "./callService";
-export type { ErrorTextRule, ServiceCallOptions } from "./callService";
+// The service calls whose answer is taken raw: not at all, or as bytes. The call that checks a
+// JSON answer is in callService.ts.
 
 /** Calls the service when the answer's body is not needed. */
 export async function callServiceVoid(path: string, options: ServiceCallOptions): Promise<void> {

@@ -1,8 +1,9 @@
 import { describe, expect, it, vi } from "vitest";
 import { z } from "../schema";
-import { setApiBase, setApiTransport, type ApiAnswerRecord, type ApiRequestRecord } from "./client";
-import { ApiError } from "./errors";
-import { callService, callServiceBytes, callServiceVoid, type ServiceCallOptions } from "./serviceCall";
+import { setAccessTokenSource, setApiBase, setApiTransport, type ApiAnswerRecord, type ApiRequestRecord } from "./client";
+import { ApiError } from "./apiError";
+import { callService, type ServiceCallOptions } from "./callService";
+import { callServiceBytes, callServiceVoid } from "./rawServiceCalls";
 
 const BASE = "https://api.example.test";
 const FALLBACK = "Things could not be loaded.";
@@ -61,12 +62,19 @@ describe("callService", () => {
   });
 
   it.each([
-    ["a shell sentence", () => Promise.reject("The request could not be sent."), { message: FALLBACK, status: 0 }],
-    ["a token sentence", () => Promise.reject("Sign in again to continue."), { message: FALLBACK, status: 0 }],
-  ])("turns %s into the call's own sentence", async (_name, transport, expected) => {
+    ["the shell's transport sentence", () => Promise.reject("The request could not be sent."), async () => "token", "The request could not be sent."],
+    ["the token source's sentence", async () => ({}), () => Promise.reject("Sign in again to continue."), "Sign in again to continue."],
+  ])("passes %s on as the plain text it is, for the screen's own sentence", async (_name, transport, token, text) => {
     setApiBase(BASE);
     setApiTransport(transport);
-    expect(await outcome(callService("/v1/things", thing, { fallback: FALLBACK }))).toEqual({ error: expected });
+    setAccessTokenSource(token);
+    await expect(callService("/v1/things", thing, { fallback: FALLBACK })).rejects.toBe(text);
+  });
+
+  it("fails with the call's own sentence when the shell's answer cannot be read", async () => {
+    setApiBase(BASE);
+    setApiTransport(async () => ({ status: 200, contentType: "application/json", bodyBase64: "not base64!", workspaceId: null }));
+    expect(await outcome(callService("/v1/things", thing, { fallback: FALLBACK }))).toEqual({ error: { message: FALLBACK, status: 0 } });
   });
 
   it("keeps an error object's own sentence", async () => {

@@ -1,8 +1,8 @@
 import { useEffect, useState, type ReactNode } from "react";
 import { NotificationBell } from "../features/notifications/components/NotificationBell";
 import { heroUrl as defaultHeroUrl, logoLightUrl } from "../lib/assets";
-import type { SectionId } from "../lib/appRoutes";
-import { NavIcon } from "./NavIcon";
+import type { SectionId } from "../lib/inPageRoutes";
+import { NavIcon } from "../components/NavIcon";
 
 type NavEntry = readonly [SectionId, string];
 

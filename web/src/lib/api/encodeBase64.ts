@@ -1,5 +1,3 @@
-export { decodeBase64 } from "./decodeBase64";
-
 /** Encodes bytes as standard Base64 with padding. */
 export function encodeBase64(bytes: Uint8Array): string {
   let binary = "";

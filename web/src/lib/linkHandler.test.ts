@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { classifyLink, handleDocumentClick, installLinkHandler, installPageBridge, removeLinkHandlerForTests, setNavigationTarget } from "./links";
-import { setInvokeForTests } from "./shell";
+import { classifyLink, handleDocumentClick, installLinkHandler, removeLinkHandlerForTests, setNavigationTarget } from "./linkHandler";
+import { installPageBridge, setInvokeForTests } from "./shell";
 
 const DOC = "quorvane://localhost/index.html";
 

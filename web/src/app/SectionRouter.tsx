@@ -1,10 +1,10 @@
 import { Suspense, type ComponentType, type ReactNode } from "react";
 import { retryableLazy } from "../lib/retryableLazy";
-import { parseRoute, sectionPath } from "../lib/appRoutes";
+import { parseRoute, sectionPath } from "../lib/inPageRoutes";
 import { sectionGroup, type SectionGroup, type SectionProps } from "../lib/sections";
 import { AppFrame } from "./AppFrame";
-import { ErrorBoundary, ScreenFault } from "./ErrorBoundary";
-import { LoadingState } from "./LoadingState";
+import { ErrorBoundary, ScreenFault } from "../components/ErrorBoundary";
+import { LoadingState } from "../components/LoadingState";
 
 export interface SectionRouterProps {
   path: string;

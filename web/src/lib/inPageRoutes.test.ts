@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { helpArticlePath, helpPath, parseRoute, readHelpQuery, splitRoute, toAppPath } from "./routes";
+import { helpArticlePath, helpPath, readHelpQuery } from "./screenPaths";
+import { parseRoute, splitRoute, toAppPath } from "./inPageRoutes";
 
 describe("toAppPath", () => {
   it.each([

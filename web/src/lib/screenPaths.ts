@@ -1,13 +1,5 @@
-export {
-  changePath,
-  DEFAULT_ROUTE,
-  parseRoute,
-  sameOrigin,
-  sectionPath,
-  splitRoute,
-  toAppPath,
-} from "./appRoutes";
-export type { ParsedRoute, SectionId } from "./appRoutes";
+// The paths only screens build or read; the route handling the frame needs at start-up is in
+// inPageRoutes.ts.
 
 export const companyPath = (id: string) => `/companies/${id}`;
 export const companyChangesPath = (id: string) => `/companies/${id}/changes`;
