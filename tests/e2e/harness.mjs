@@ -1,8 +1,8 @@
 // Drives the real application through WebKitWebDriver with plain W3C WebDriver over HTTP.
 // tests/e2e/run.sh starts a display server (Xvfb or a headless Wayland compositor) and the driver
-// and exports QUORVANE_WEBDRIVER_URL; a session
-// starts the app binary (with --automation) through a small wrapper script, so that every
-// session gets the environment, PATH and arguments its test asks for.
+// and exports QUORVANE_WEBDRIVER_URL; a session starts the app binary (with --automation) through
+// a small wrapper script, so that every session gets the environment, PATH and arguments its test
+// asks for.
 import { chmodSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';

@@ -106,7 +106,10 @@ export QUORVANE_E2E_ARTIFACTS="${QUORVANE_E2E_ARTIFACTS:-$ARTIFACTS_DIR}"
 mkdir -p "$ARTIFACTS_DIR"
 
 echo "end-to-end tests under $display"
-node --test --test-concurrency=1 ${QUORVANE_E2E_TESTS:-tests/e2e/*.test.mjs}
+# A test that hangs (a driver command that never answers, say) fails after a bound well above the
+# slowest flow instead of holding the run, and a file whose test failed does not wait on what it
+# left open.
+node --test --test-concurrency=1 --test-timeout=400000 --test-force-exit ${QUORVANE_E2E_TESTS:-tests/e2e/*.test.mjs}
 status=$?
 if ((status)); then
   echo "--- WebKitWebDriver log (last lines)" >&2
