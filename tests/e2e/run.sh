@@ -106,9 +106,9 @@ export QUORVANE_E2E_ARTIFACTS="${QUORVANE_E2E_ARTIFACTS:-$ARTIFACTS_DIR}"
 mkdir -p "$ARTIFACTS_DIR"
 
 echo "end-to-end tests under $display"
-# A test that hangs (a driver command that never answers, say) fails after a bound well above the
-# slowest flow instead of holding the run, and a file whose test failed does not wait on what it
-# left open.
+# A hang (a driver command that never answers, say) fails its test file after a bound far above
+# the slowest file's minute instead of holding the run, and a file whose test failed does not wait
+# on what it left open.
 node --test --test-concurrency=1 --test-timeout=400000 --test-force-exit ${QUORVANE_E2E_TESTS:-tests/e2e/*.test.mjs}
 status=$?
 if ((status)); then
