@@ -15,7 +15,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libclang-rt-14-dev
   gnome-keyring libsecret-tools dbus dbus-x11 libglib2.0-bin
-  xvfb xauth webkit2gtk-driver imagemagick librsvg2-bin curl procps psmisc
+  xvfb xauth weston webkit2gtk-driver imagemagick librsvg2-bin curl procps psmisc
 )
 
 missing=()

@@ -2,7 +2,8 @@
 # Runs every test: installs what is missing, builds the shell with its page, then the C++ suite
 # (plain, with AddressSanitizer + UndefinedBehaviorSanitizer, and the concurrency tests with
 # ThreadSanitizer), the page and stand-in service suites, and the end-to-end suite in a real
-# window under Xvfb. Exits non-zero when any stage fails.
+# window under X11 (Xvfb) and under Wayland (weston's headless backend). Exits non-zero when any
+# stage fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -53,9 +54,8 @@ fuzz_smoke() {  # every fuzz target builds and survives a short run
   done
 }
 stage "fuzz targets" fuzz_smoke
-if [ -f tests/e2e/run.sh ]; then
-  stage "end-to-end tests" bash tests/e2e/run.sh build/quorvane-desktop
-fi
+stage "end-to-end tests under X11" bash tests/e2e/run.sh --display=x11 build/quorvane-desktop
+stage "end-to-end tests under Wayland" bash tests/e2e/run.sh --display=wayland build/quorvane-desktop
 
 echo
 echo "=== summary"

@@ -6,7 +6,7 @@ import { existsSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { appBinary, skipWithoutDriver, startSession } from './harness.mjs';
+import { appBinary, skipUnlessPresent, skipWithoutDriver, startSession } from './harness.mjs';
 import { startPrivateKeyring } from './keyring.mjs';
 import { startStandInService } from './service.mjs';
 
@@ -25,7 +25,7 @@ function missingTool() {
   }
   return null;
 }
-const SKIP = missingTool();
+const SKIP = skipUnlessPresent(missingTool());
 
 describe('changes, evidence and intelligence in the window', { skip: SKIP ?? false, timeout: 240_000 }, () => {
   const closers = [];
@@ -40,7 +40,7 @@ describe('changes, evidence and intelligence in the window', { skip: SKIP ?? fal
     service = await startStandInService();
     closers.push(() => service.close());
     home = keyring.home;
-    session = await startSession({ env: { ...keyring.env, ...service.appEnv() }, path: [STAND_IN_BROWSER], unset: ['WAYLAND_DISPLAY'] });
+    session = await startSession({ env: { ...keyring.env, ...service.appEnv() }, path: [STAND_IN_BROWSER] });
     closers.push(() => session.end());
     await session.setTimeouts({ script: 60_000 });
     await session.waitForPage();

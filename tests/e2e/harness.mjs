@@ -1,8 +1,9 @@
 // Drives the real application through WebKitWebDriver with plain W3C WebDriver over HTTP.
-// tests/e2e/run.sh starts Xvfb and the driver and exports QUORVANE_WEBDRIVER_URL; a session
-// starts the app binary (with --automation) through a small wrapper script, so that every
-// session gets the environment, PATH and arguments its test asks for.
-import { chmodSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+// tests/e2e/run.sh starts a display server (Xvfb or a headless Wayland compositor) and the driver
+// and exports QUORVANE_WEBDRIVER_URL; a session starts the app binary (with --automation) through
+// a small wrapper script, so that every session gets the environment, PATH and arguments its test
+// asks for.
+import { chmodSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -27,20 +28,49 @@ export function artifactsDir() {
   return dir;
 }
 
+// A suite's skip option for something it needs: false when nothing is missing, else the reason.
+// Under tests/e2e/run.sh a missing piece fails the suite with its name instead, since a run whose
+// suites all skipped themselves would report passed; a developer running one file may still skip.
+export function skipUnlessPresent(missing) {
+  if (!missing) return false;
+  if (process.env.QUORVANE_E2E_REQUIRE_TOOLS) throw new Error(`end-to-end: ${missing}`);
+  return missing;
+}
+
 // Skip reason for suites run outside run.sh (no driver to talk to).
 export function skipWithoutDriver() {
-  return driverUrl() ? false : 'needs tests/e2e/run.sh (no QUORVANE_WEBDRIVER_URL)';
+  return skipUnlessPresent(driverUrl() ? null : 'needs tests/e2e/run.sh (no QUORVANE_WEBDRIVER_URL)');
+}
+
+// The driver's log (run.sh exports where it is): the app's own output lands there, since the
+// driver starts the app.
+function driverLog() {
+  const file = process.env.QUORVANE_WEBDRIVER_LOG;
+  try {
+    return file ? readFileSync(file) : Buffer.alloc(0);
+  } catch {
+    return Buffer.alloc(0);
+  }
+}
+
+// The last lines of a driver log worth reading. A headless compositor has no seat, so GTK warns
+// about the missing keyboard on every start; those lines (and the blank line GLib puts before
+// each) would crowd out the app's own report.
+export function driverLogTail(text, count = 40) {
+  const lines = text.split('\n').filter((line) => line.trim() !== '' && !/gdk_seat_get_\w+: assertion 'GDK_IS_SEAT \(seat\)' failed/.test(line));
+  return lines.slice(-count).join('\n');
 }
 
 function shellQuote(text) {
   return `'${String(text).replaceAll("'", `'\\''`)}'`;
 }
 
-async function wd(method, url, body) {
+async function wd(method, url, body, { signal } = {}) {
   const res = await fetch(url, {
     method,
     headers: body === undefined ? {} : { 'content-type': 'application/json' },
     body: body === undefined ? undefined : JSON.stringify(body),
+    signal,
   });
   const text = await res.text();
   let json;
@@ -79,6 +109,7 @@ export function makeTemporaryHome(prefix = 'quorvane-e2e-') {
 //   path:   folders put first on the app's PATH (a stand-in xdg-open, say)
 //   unset:  variables removed from the app's environment
 //   statusFile: when given, the app's exit status is written there once it ends
+//   startTimeout: how long the app may take to start, in milliseconds
 export async function startSession({
   binary = appBinary(),
   args = [],
@@ -86,6 +117,7 @@ export async function startSession({
   path = [],
   unset = [],
   statusFile,
+  startTimeout = 60_000,
 } = {}) {
   const base = driverUrl();
   if (!base) throw new Error('QUORVANE_WEBDRIVER_URL is not set: run the suite through tests/e2e/run.sh');
@@ -104,19 +136,29 @@ export async function startSession({
   writeFileSync(wrapper, `${lines.join('\n')}\n`);
   chmodSync(wrapper, 0o755);
 
+  // The driver waits for ever for an app that never connects (one that failed to start, say):
+  // give up after a bound that a slow start stays well inside, with what the app printed.
+  const logOffset = driverLog().length;
   let created;
   try {
-    created = await wd('POST', `${base}/session`, {
-      capabilities: {
-        alwaysMatch: {
-          browserName: AUTOMATION_NAME,
-          'webkitgtk:browserOptions': { binary: wrapper, args: ['--automation', ...args] },
+    created = await wd(
+      'POST',
+      `${base}/session`,
+      {
+        capabilities: {
+          alwaysMatch: {
+            browserName: AUTOMATION_NAME,
+            'webkitgtk:browserOptions': { binary: wrapper, args: ['--automation', ...args] },
+          },
         },
       },
-    });
+      { signal: AbortSignal.timeout(startTimeout) },
+    );
   } catch (error) {
     rmSync(temp.home, { recursive: true, force: true });
-    throw error;
+    const reason = error.name === 'TimeoutError' ? `the app did not start within ${startTimeout / 1000} s` : error.message;
+    const tail = driverLogTail(driverLog().subarray(logOffset).toString('utf8'));
+    throw new Error(`${reason}\n--- WebKitWebDriver log since the session began:\n${tail || '(empty)'}`, { cause: error });
   }
   return new Session(base, created.sessionId, temp.home, appEnv);
 }

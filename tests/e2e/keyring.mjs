@@ -9,7 +9,9 @@ import { promisify } from 'node:util';
 
 const run = promisify(execFile);
 const WRAPPER = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..', 'tools', 'with-private-keyring.sh');
-const SESSION_VARIABLES = ['DBUS_SESSION_BUS_ADDRESS', 'HOME', 'XDG_RUNTIME_DIR', 'XDG_DATA_HOME', 'XDG_CACHE_HOME', 'XDG_CONFIG_HOME'];
+// The session's own runtime folder stays out: the app keeps the run's, where the Wayland
+// compositor's socket lives, and reaches the keyring through the bus address alone.
+const SESSION_VARIABLES = ['DBUS_SESSION_BUS_ADDRESS', 'HOME', 'XDG_DATA_HOME', 'XDG_CACHE_HOME', 'XDG_CONFIG_HOME'];
 
 export async function startPrivateKeyring() {
   const report = SESSION_VARIABLES.map((name) => `printf '%s=%s\\n' ${name} "$${name}"`).join('; ');

@@ -6,7 +6,7 @@ import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { PAGE_URL, appBinary, skipWithoutDriver, startSession } from './harness.mjs';
+import { PAGE_URL, appBinary, driverLogTail, skipWithoutDriver, startSession } from './harness.mjs';
 
 const nonceOf = (policy, directive) => {
   const part = policy.split('; ').find((d) => d.startsWith(`${directive} `)) ?? '';
@@ -206,11 +206,31 @@ describe('process life', { skip: skipWithoutDriver() }, () => {
 
   test('without a display the start fails with the report and no window', () => {
     const env = { ...process.env, HOME: tmpdir() };
-    delete env.DISPLAY;
-    delete env.WAYLAND_DISPLAY;
+    // Without the runtime folder a Wayland client cannot find the desktop's default socket either.
+    for (const name of ['DISPLAY', 'WAYLAND_DISPLAY', 'XDG_RUNTIME_DIR']) delete env[name];
     const run = spawnSync(appBinary(), [], { env, encoding: 'utf8', timeout: 20000 });
     assert.notEqual(run.status, 0);
     assert.match(run.stderr, /^Quorvane failed to start: .+/m);
+  });
+
+  test('a session whose app fails to start ends within its bound, with what the app printed', async () => {
+    const started = Date.now();
+    await assert.rejects(
+      startSession({ unset: ['DISPLAY', 'WAYLAND_DISPLAY', 'XDG_RUNTIME_DIR'], startTimeout: 10_000 }),
+      (error) => {
+        assert.match(error.message, /did not start within 10 s/);
+        assert.match(error.message, /^Quorvane failed to start: .+/m);
+        return true;
+      },
+    );
+    assert.ok(Date.now() - started < 20_000);
+  });
+
+  test("the failure tail leaves out GTK's warnings about a headless compositor's missing seat", () => {
+    const seat = (program) => `\n(${program}:4242): Gdk-CRITICAL **: 13:28:52.462: gdk_seat_get_keyboard: assertion 'GDK_IS_SEAT (seat)' failed\n`;
+    const log = ['driver started', seat('quorvane-desktop'), 'Quorvane failed to start: no display', seat('WebKitWebProcess'), ''].join('\n');
+    assert.equal(driverLogTail(log), 'driver started\nQuorvane failed to start: no display');
+    assert.equal(driverLogTail(log, 1), 'Quorvane failed to start: no display');
   });
 });
 

@@ -5,7 +5,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { appBinary, skipWithoutDriver, startSession } from './harness.mjs';
+import { appBinary, skipUnlessPresent, skipWithoutDriver, startSession } from './harness.mjs';
 import { startPrivateKeyring } from './keyring.mjs';
 import { startStandInService } from './service.mjs';
 
@@ -25,7 +25,7 @@ function missingTool() {
   }
   return null;
 }
-export const SKIP = missingTool();
+export const SKIP = skipUnlessPresent(missingTool());
 
 // A private world for one app: keyring session with its temporary HOME, stand-in service, the app.
 // statusFile, when given, receives the app's exit status once it ends.
@@ -54,7 +54,7 @@ export async function startWorld({ statusFile } = {}) {
 
 // The app through the shared harness, with the stand-in browser first on its PATH.
 async function openApp(env, { statusFile } = {}) {
-  const session = await startSession({ env, path: [STAND_IN_BROWSER], unset: ['WAYLAND_DISPLAY'], statusFile });
+  const session = await startSession({ env, path: [STAND_IN_BROWSER], statusFile });
   try {
     // A browser sign-in holds its command until the callback arrives.
     await session.setTimeouts({ script: 200_000 });
