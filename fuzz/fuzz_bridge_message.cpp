@@ -1,8 +1,15 @@
 // Any text as a message to the command bridge, from the application's page or another document,
 // with or without the caller key: every message gets exactly one answer, which is JSON text
 // holding either "ok" or a non-empty "err", and nothing crashes. The application's commands
-// answer with their own arguments (so the answer writer sees whatever the page sent); the
-// framework's commands run for real against a toolkit-free window.
+// answer with their own arguments (so the answer writer sees whatever the page sent), and the
+// arguments they receive are never deeper or wider than the bridge's bounds; the framework's
+// commands run for real against a toolkit-free window.
+//
+// Wide messages are out of reach of a fuzzer's short inputs, so an input may also describe one:
+// a count near a bound and a piece of text, repeated as the elements of an array or, named by
+// their index, as the members of an object.
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -55,13 +62,53 @@ class QuietApp final : public window::AppHandle {
   QuietWindow main_;
 };
 
+struct Shape {
+  std::size_t depth = 0;
+  std::size_t widest_object = 0;
+  std::size_t widest_array = 0;
+  std::size_t values = 0;
+};
+
+void measure(const Json& value, std::size_t depth, Shape& shape) {
+  ++shape.values;
+  if (!value.is_structured()) return;
+  shape.depth = std::max(shape.depth, depth + 1);
+  auto& widest = value.is_object() ? shape.widest_object : shape.widest_array;
+  widest = std::max(widest, value.size());
+  for (const auto& item : value) measure(item, depth + 1, shape);
+}
+
+// The arguments sit inside the call's object, beside its name.
+bool within_bounds(const Json& args) {
+  constexpr auto bounds = window::kMessageBounds;
+  Shape shape;
+  measure(args, 0, shape);
+  return shape.depth <= bounds.depth - 1 && shape.widest_object <= bounds.object_members &&
+         shape.widest_array <= bounds.array_elements && shape.values <= bounds.values - 2;
+}
+
+// `count` copies of `piece`: array elements, or object members named by their index.
+std::string wide_call(std::size_t count, std::string_view piece, bool as_object) {
+  std::string args(1, as_object ? '{' : '[');
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) args += ',';
+    if (as_object) args += '"' + std::to_string(i) + "\":";
+    args += piece;
+  }
+  args += as_object ? '}' : ']';
+  return R"({"cmd":"wide","args":{"wide":)" + args + "}}";
+}
+
 struct World {
   QuietApp app;
   window::Identity identity = window::make_generated_context({}, {}).identity;
   window::FrameworkCommands framework{app, identity, "/nonexistent/io.quorvane.app"};
   window::Bridge bridge{[](const std::string& name, const Json& args, commands::Responder&& reply) {
                           if (name == "unknown") return false;
-                          std::move(reply).answer(args);
+                          if (!within_bounds(args)) std::abort();
+                          // A wide call's arguments are measured; writing them back would only
+                          // slow the run.
+                          std::move(reply).answer(name == "wide" ? Json(nullptr) : args);
                           return true;
                         },
                         framework, std::string(kKey)};
@@ -76,11 +123,32 @@ World& world() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  // The first byte picks the document and whether the message carries the key.
+  // The first byte picks the document, whether the message carries the key, and whether the
+  // rest is the call itself or, after a byte that picks the count, the piece a wide call repeats.
   const bool own_page = (data[0] & 1) == 0;
   const bool with_key = (data[0] & 2) == 0;
-  const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
-  const std::string message = with_key ? std::string(kKey) + std::string(rest) : std::string(rest);
+  const bool wide = (data[0] & 0xF0) == 0xF0;  // rare: a wide call costs far more to read
+  std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+  std::string call(rest);
+  if (wide && !rest.empty()) {
+    // Counts on either side of each width bound. A piece of several values reaches the bound on
+    // values in all; a count past the element bound would only be refused there.
+    constexpr auto b = window::kMessageBounds;
+    constexpr std::array<std::size_t, 9> kCounts{0,
+                                                 1,
+                                                 2,
+                                                 b.object_members - 1,
+                                                 b.object_members,
+                                                 b.object_members + 1,
+                                                 b.array_elements - 1,
+                                                 b.array_elements,
+                                                 b.array_elements + 1};
+    const std::size_t asked = kCounts[data[1] % kCounts.size()];
+    rest.remove_prefix(1);
+    const std::size_t count = std::min(asked, (std::size_t{512} << 10) / (rest.size() + 8));
+    call = wide_call(count, rest, (data[0] & 0x08) != 0);
+  }
+  const std::string message = with_key ? std::string(kKey) + call : call;
 
   std::vector<std::string> answers;
   world().bridge.handle(own_page ? "quorvane://localhost/index.html" : "http://127.0.0.1:9/",

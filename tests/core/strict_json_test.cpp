@@ -35,9 +35,9 @@ TEST(StrictJsonParse, OnlyARepeatedRecordMemberIsAnError) {
   for (const auto& c : cases) {
     EXPECT_EQ(parse(c.text, kMembers).has_value(), c.accepted) << c.text;
   }
-  const auto kept = parse(R"({"a":1,"x":1,"x":2})", kMembers);
+  const auto kept = parse(R"({"a":1,"x":[1],"x":{"y":[2]},"z":3})", kMembers);
   ASSERT_TRUE(kept);
-  EXPECT_EQ(kept->dump(), R"({"a":1,"x":1})");
+  EXPECT_EQ(kept->dump(), R"({"a":1,"x":[1],"z":3})");
 }
 
 TEST(StrictJsonParse, RefusesEverythingElse) {

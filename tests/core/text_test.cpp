@@ -104,5 +104,25 @@ TEST(ContainsWhitespaceOrControl, Table) {
     EXPECT_EQ(contains_whitespace_or_control(c.input), c.expected) << c.input;
 }
 
+// The same answers in every locale: only the ASCII letters change case, and a byte past ASCII
+// (a plain char, so negative here) or a code point past it is in no class.
+TEST(AsciiHelpers, OnlyAsciiIsClassedOrMapped) {
+  EXPECT_EQ(to_ascii_lower("FAVICON.ICO"), "favicon.ico");
+  EXPECT_EQ(to_ascii_lower("\xC4\xB0STANBUL-\xC9"), "\xC4\xB0stanbul-\xC9");
+  EXPECT_EQ(ascii_upper('i'), 'I');
+  EXPECT_EQ(ascii_upper('\xFD'), '\xFD');
+  EXPECT_TRUE(equals_ascii_case_insensitive("<!DOCTYPE svg", "<!doctype SVG"));
+  EXPECT_FALSE(equals_ascii_case_insensitive("\xC9", "\xE9"));
+  for (const char32_t c : {U'\u00AA', U'\u00B2', U'\u0130', U'\uFF21', U'\u00A0', U'\u0085',
+                           char32_t(static_cast<char>(0xE9)), U'\v'}) {
+    EXPECT_FALSE(is_ascii_alpha(c) || is_ascii_digit(c) || is_ascii_hex_digit(c) ||
+                 is_ascii_whitespace(c))
+        << static_cast<unsigned>(c);
+  }
+  EXPECT_TRUE(is_ascii_alpha('z') && is_ascii_digit('9') && is_ascii_hex_digit('F') &&
+              is_ascii_whitespace('\f'));
+  EXPECT_FALSE(is_ascii_hex_digit('g'));
+}
+
 }  // namespace
 }  // namespace quorvane

@@ -4,17 +4,21 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "commands/dispatcher.h"
 #include "fake_app.h"
+#include "shell/identity.h"
 #include "window/generated_context.h"
 
 namespace quorvane::window {
@@ -151,9 +155,33 @@ TEST_F(BridgeTest, CallsWithoutTheCallerKeyRunNothing) {
   EXPECT_TRUE(calls_.empty());
 }
 
-// A message that nests deeper than any call the page makes is refused before a value is built
-// from it; a depth as deep as the bound still arrives.
-TEST_F(BridgeTest, DeeplyNestedMessagesAreRefusedUnread) {
+// Values of the shapes the bounds are about: `n` members or elements, each 0, and a value
+// holding `n` values in all (arrays of zeros, each within the width bound).
+std::string object_of(std::size_t n) {
+  std::string text = "{";
+  for (std::size_t i = 0; i < n; ++i) text += (i ? ",\"" : "\"") + std::to_string(i) + "\":0";
+  return text + "}";
+}
+std::string array_of(std::size_t n) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < n; ++i) text += i ? ",0" : "0";
+  return text + "]";
+}
+std::string values_in_all(std::size_t n) {
+  std::string text = "[";
+  for (std::size_t left = n - 1; left > 0;) {
+    const std::size_t zeros = std::min(kMessageBounds.array_elements, left - 1);
+    if (text.size() > 1) text += ',';
+    text += array_of(zeros);
+    left -= zeros + 1;
+  }
+  return text + "]";
+}
+
+// A message deeper or wider than any call the page makes is refused as soon as the reader
+// reaches the bound, before a value is built from it; one exactly at each bound still arrives.
+// The call's own object, its name and its arguments are three of the message's values.
+TEST_F(BridgeTest, MessagesPastTheShapeBoundsAreRefusedUnread) {
   const auto nested = [](std::size_t depth, char open, char close) {
     return std::string(depth, open) + std::string(depth, close);
   };
@@ -161,28 +189,54 @@ TEST_F(BridgeTest, DeeplyNestedMessagesAreRefusedUnread) {
   std::string objects;
   for (int i = 0; i < 100000; ++i) objects += R"({"a":)";
   objects += "1" + std::string(100000, '}');
+  std::string one_name_repeated = "{";
+  for (std::size_t i = 0; i <= kMessageBounds.object_members; ++i) {
+    one_name_repeated += i ? R"(,"a":0)" : R"("a":0)";
+  }
+  one_name_repeated += "}";
+  const auto request = [](const std::string& value) { return R"({"request":)" + value + "}"; };
   struct Case {
+    std::string what;
     std::string args;
     bool refused;
   };
-  const std::size_t room = static_cast<std::size_t>(kMaxMessageDepth) - 2;  // call and args
+  const std::size_t room = kMessageBounds.depth - 2;  // call and args
   const std::vector<Case> cases = {
-      {R"({"request":)" + arrays(room) + "}", false},
-      {R"({"request":)" + arrays(room + 1) + "}", true},
-      {R"({"request":)" + arrays(100000) + "}", true},
-      {objects, true},
-      {R"({"request":[)" + arrays(100000), true},  // unbalanced as well
+      {"as deep as allowed", request(arrays(room)), false},
+      {"one level deeper", request(arrays(room + 1)), true},
+      {"100,000 arrays deep", request(arrays(100000)), true},
+      {"100,000 objects deep", objects, true},
+      {"deep and unbalanced", R"({"request":[)" + arrays(100000), true},
+      {"as many members as allowed", object_of(kMessageBounds.object_members), false},
+      {"one member more", object_of(kMessageBounds.object_members + 1), true},
+      {"one name more often than members are allowed", one_name_repeated, true},
+      {"as many elements as allowed", request(array_of(kMessageBounds.array_elements)), false},
+      {"one element more", request(array_of(kMessageBounds.array_elements + 1)), true},
+      {"as many values as allowed", request(values_in_all(kMessageBounds.values - 3)), false},
+      {"one value more", request(values_in_all(kMessageBounds.values - 2)), true},
   };
   for (const auto& c : cases) {
     calls_.clear();
     const std::string answer = call(R"({"cmd":"no_such_command","args":)" + c.args + "}");
     if (c.refused) {
-      EXPECT_EQ(answer, R"({"err":"The command message could not be read."})");
-      EXPECT_TRUE(calls_.empty());
+      EXPECT_EQ(answer, R"({"err":"The command message could not be read."})") << c.what;
+      EXPECT_TRUE(calls_.empty()) << c.what;
     } else {
-      EXPECT_EQ(calls_, std::vector<std::string>{"no_such_command"});
+      EXPECT_EQ(calls_, std::vector<std::string>{"no_such_command"}) << c.what;
     }
   }
+}
+
+// Reading a wide object once cost the square of its width: a million members kept the window's
+// thread busy for minutes. Past the bound the reader stops at once.
+TEST_F(BridgeTest, AMillionMembersAreRefusedAtOnce) {
+  const std::string message = R"({"cmd":"no_such_command","args":)" + object_of(1000000) + "}";
+  const auto start = std::chrono::steady_clock::now();
+  const std::string answer = call(message);
+  const auto taken = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(answer, R"({"err":"The command message could not be read."})");
+  EXPECT_LT(taken, std::chrono::seconds(1));
+  EXPECT_TRUE(calls_.empty());
 }
 
 TEST(BridgeCallerKey, IsFreshEachRunAndReachesOnlyTheScript) {
@@ -191,7 +245,10 @@ TEST(BridgeCallerKey, IsFreshEachRunAndReachesOnlyTheScript) {
   EXPECT_NE(first, new_caller_key());
   const std::string script = bridge_script(first);
   EXPECT_NE(script.find('"' + first + '"'), std::string::npos);
-  EXPECT_EQ(script.find("__QUORVANE_CALLER_KEY__"), std::string::npos);
+  for (const char* placeholder :
+       {"__QUORVANE_CALLER_KEY__", "__QUORVANE_HANDLER_NAME__", "__QUORVANE_UNREADABLE__"}) {
+    EXPECT_EQ(script.find(placeholder), std::string::npos) << placeholder;
+  }
   // Held once, outside every function the page can reach (and so read the source text of).
   const auto held = script.find(first);
   EXPECT_EQ(script.find(first, held + 1), std::string::npos);
@@ -215,9 +272,23 @@ TEST_F(BridgeTest, AsynchronousAndDroppedAnswersArriveExactlyOnce) {
   EXPECT_TRUE(dropped.contains("err"));
 }
 
+// As the page's own JSON reader would take it, whatever lies between the two.
+TEST_F(BridgeTest, ARepeatedNameKeepsItsFirstPlaceAndItsLastValue) {
+  Answers answers;
+  bridge_.handle(
+      kPage, "main",
+      std::string(kKey) +
+          R"({"cmd":"api_request","args":{"request":{"b":1,"a":[2],"b":{"c":[3]},"z":4}}})",
+      answers.sink());
+  for (auto& worker : workers_) worker.join();
+  workers_.clear();
+  ASSERT_EQ(answers.texts.size(), 1u);
+  EXPECT_EQ(answers.texts[0], R"({"ok":{"request":{"b":{"c":[3]},"a":[2],"z":4}}})");
+}
+
 TEST_F(BridgeTest, FrameworkCommandsFollowTheGrant) {
   EXPECT_EQ(call(R"({"cmd":"plugin:app|name"})"), R"({"ok":"Quorvane"})");
-  EXPECT_EQ(call(R"({"cmd":"plugin:app|version"})"), R"({"ok":"0.1.4"})");
+  EXPECT_EQ(call(R"({"cmd":"plugin:app|version"})"), (Json{{"ok", shell::kVersion}}.dump()));
   EXPECT_EQ(call(R"({"cmd":"plugin:app|identifier"})"), R"({"ok":"io.quorvane.app"})");
   app_.windows["main"]->snap.title = "Quorvane";
   app_.windows["main"]->snap.visible = true;

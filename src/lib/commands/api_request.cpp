@@ -16,15 +16,6 @@ constexpr std::array<std::string_view, 6> kForwardedHeaders = {
     "accept",       "content-type",  "x-ov-visitor",
     "x-ov-session", "authorization", "x-quorvane-request"};
 
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-std::string to_ascii_lower(std::string_view text) {
-  std::string out(text);
-  std::ranges::transform(out, out.begin(), ascii_lower);
-  return out;
-}
-
 bool is_forwarded_header(std::string_view name) {
   const std::string lower = to_ascii_lower(name);
   return std::ranges::find(kForwardedHeaders, lower) != kForwardedHeaders.end();
@@ -49,10 +40,6 @@ std::optional<std::string_view> plain_text_header(const http::Response& response
   });
   if (!plain) return std::nullopt;
   return trim_unicode_whitespace(*value);
-}
-
-bool is_hex_digit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 std::expected<std::string, std::string> read_text(const Json& value, std::string_view what) {
@@ -173,7 +160,7 @@ std::optional<std::string> workspace_id_from_header(std::string_view value) {
   if (value.size() != 36) return std::nullopt;
   for (std::size_t i = 0; i < value.size(); ++i) {
     const bool hyphen_place = i == 8 || i == 13 || i == 18 || i == 23;
-    if (hyphen_place ? value[i] != '-' : !is_hex_digit(value[i])) return std::nullopt;
+    if (hyphen_place ? value[i] != '-' : !is_ascii_hex_digit(value[i])) return std::nullopt;
   }
   return to_ascii_lower(value);
 }

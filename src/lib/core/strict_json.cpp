@@ -1,85 +1,27 @@
 #include "core/strict_json.h"
 
 #include <algorithm>
-#include <set>
 
+#include "core/json_builder.h"
 #include "core/text.h"
 
 namespace quorvane::strict_json {
 namespace {
 
-// Builds the document from parser events, refusing a record member named twice at the top level.
-class StrictBuilder : public nlohmann::json_sax<Json> {
+// Refuses a record member named twice at the top level; elsewhere a repeated name keeps its
+// first value.
+class StrictBuilder final : public json_builder::Builder {
  public:
   explicit StrictBuilder(std::span<const std::string_view> record_members)
-      : record_members_(record_members) {}
-
-  bool null() override { return add(Json(nullptr)); }
-  bool boolean(bool value) override { return add(Json(value)); }
-  bool number_integer(number_integer_t value) override { return add(Json(value)); }
-  bool number_unsigned(number_unsigned_t value) override { return add(Json(value)); }
-  bool number_float(number_float_t value, const string_t&) override { return add(Json(value)); }
-  bool string(string_t& value) override { return add(Json(std::move(value))); }
-  bool binary(binary_t&) override { return false; }
-
-  bool start_object(std::size_t) override { return open(Json::object()); }
-  bool key(string_t& name) override {
-    if (frames_.size() == 1 && std::ranges::find(record_members_, name) != record_members_.end() &&
-        !frames_.back().names.insert(name).second) {
-      return false;
-    }
-    pending_key_ = std::move(name);
-    return true;
-  }
-  bool end_object() override { return close(); }
-  bool start_array(std::size_t) override { return open(Json::array()); }
-  bool end_array() override { return close(); }
-
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-    return false;
-  }
-
-  std::optional<Json> take() {
-    if (!root_ || !frames_.empty()) return std::nullopt;
-    return std::move(root_);
-  }
+      : Builder(json_builder::RepeatedName::KeepFirstValue), record_members_(record_members) {}
 
  private:
-  struct Frame {
-    Json value;
-    std::string key_in_parent;
-    std::set<std::string> names;
-  };
-
-  bool add(Json value) {
-    if (frames_.empty()) {
-      root_ = std::move(value);
-      return true;
-    }
-    Json& parent = frames_.back().value;
-    if (parent.is_object()) {
-      parent.emplace(std::move(pending_key_), std::move(value));
-    } else {
-      parent.push_back(std::move(value));
-    }
-    return true;
-  }
-  bool open(Json container) {
-    Frame frame{std::move(container), std::move(pending_key_), {}};
-    frames_.push_back(std::move(frame));
-    return true;
-  }
-  bool close() {
-    Frame frame = std::move(frames_.back());
-    frames_.pop_back();
-    pending_key_ = std::move(frame.key_in_parent);
-    return add(std::move(frame.value));
+  bool admit_name(const json_builder::Place& place, std::string_view name, bool repeated) override {
+    return !(repeated && place.depth == 1 &&
+             std::ranges::find(record_members_, name) != record_members_.end());
   }
 
   std::span<const std::string_view> record_members_;
-  std::vector<Frame> frames_;
-  std::string pending_key_;
-  std::optional<Json> root_;
 };
 
 }  // namespace
@@ -91,12 +33,7 @@ std::optional<Json> parse(std::string_view text, std::span<const std::string_vie
       !is_valid_utf8(text)) {
     return std::nullopt;
   }
-  StrictBuilder builder(record_members);
-  const bool ok = Json::sax_parse(text.begin(), text.end(), &builder,
-                                  nlohmann::detail::input_format_t::json, /*strict=*/true,
-                                  /*ignore_comments=*/false);
-  if (!ok) return std::nullopt;
-  return builder.take();
+  return StrictBuilder(record_members).read(text);
 }
 
 std::optional<std::vector<const Json*>> read_record(

@@ -102,6 +102,12 @@ bool contains_whitespace_or_control(std::string_view text) {
   return false;
 }
 
+std::string to_ascii_lower(std::string_view text) {
+  std::string lower(text);
+  std::ranges::transform(lower, lower.begin(), ascii_lower);
+  return lower;
+}
+
 bool equals_ascii_case_insensitive(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return ascii_lower(x) == ascii_lower(y);

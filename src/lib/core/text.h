@@ -20,9 +20,27 @@ namespace quorvane {
 // WHATWG UTF-8 decoding: each maximal ill-formed subpart becomes one U+FFFD.
 [[nodiscard]] std::string to_well_formed_utf8(std::string_view bytes);
 
+// ASCII classes and case mapping. The C library's versions follow the locale, which the toolkit
+// sets from the user's environment; protocol text and file names must read the same everywhere.
+// A byte of 0x80 or above, or any code point past ASCII, is in no class and keeps its case.
+[[nodiscard]] constexpr bool is_ascii_alpha(char32_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+[[nodiscard]] constexpr bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
+[[nodiscard]] constexpr bool is_ascii_hex_digit(char32_t c) {
+  return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+// Tab, line feed, form feed, carriage return and space.
+[[nodiscard]] constexpr bool is_ascii_whitespace(char32_t c) {
+  return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
+}
 [[nodiscard]] constexpr char ascii_lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
+[[nodiscard]] constexpr char ascii_upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+[[nodiscard]] std::string to_ascii_lower(std::string_view text);
 [[nodiscard]] bool equals_ascii_case_insensitive(std::string_view a, std::string_view b);
 
 }  // namespace quorvane

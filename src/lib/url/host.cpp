@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/text.h"
 #include "url/percent_encoding.h"
 #include "url/url.h"
 
@@ -40,8 +41,6 @@ bool is_forbidden_host_code_point(unsigned char c) {
 bool is_forbidden_domain_code_point(unsigned char c) {
   return is_forbidden_host_code_point(c) || c <= 0x1F || c == '%' || c == 0x7F;
 }
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 std::vector<std::string_view> split_dots(std::string_view s) {
   std::vector<std::string_view> parts;
@@ -98,7 +97,7 @@ bool ends_in_a_number(std::string_view input) {
   if (!last.empty()) {
     bool all_digits = true;
     for (const char c : last) {
-      all_digits = all_digits && is_digit(c);
+      all_digits = all_digits && is_ascii_digit(c);
     }
     if (all_digits) {
       return true;
@@ -107,23 +106,13 @@ bool ends_in_a_number(std::string_view input) {
   return parse_ipv4_number(last).has_value();
 }
 
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return out;
-}
-
 bool needs_uts46(std::string_view domain) {
   for (const char c : domain) {
     if (static_cast<unsigned char>(c) >= 0x80) {
       return true;
     }
   }
-  const std::string lower = ascii_lower(domain);
+  const std::string lower = to_ascii_lower(domain);
   for (const auto label : split_dots(lower)) {
     if (label.starts_with("xn--")) {
       return true;
@@ -231,10 +220,10 @@ std::optional<std::array<std::uint16_t, 8>> parse_ipv6(std::string_view input) {
             return std::nullopt;
           }
         }
-        if (c() == -1 || !is_digit(static_cast<char>(c()))) {
+        if (c() == -1 || !is_ascii_digit(c())) {
           return std::nullopt;
         }
-        while (c() != -1 && is_digit(static_cast<char>(c()))) {
+        while (c() != -1 && is_ascii_digit(c())) {
           const unsigned number = static_cast<unsigned>(c() - '0');
           if (!ipv4_piece) {
             ipv4_piece = number;
@@ -345,7 +334,7 @@ std::string serialize_ipv6(const std::array<std::uint16_t, 8>& address) {
 std::optional<std::string> domain_to_ascii(std::string_view domain) {
   std::string result;
   if (!needs_uts46(domain)) {
-    result = ascii_lower(domain);
+    result = to_ascii_lower(domain);
   } else {
     const std::string input(domain);
     char* output = nullptr;

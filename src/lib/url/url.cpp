@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstddef>
 
+#include "core/text.h"
 #include "url/host.h"
 #include "url/percent_encoding.h"
 
@@ -34,9 +35,6 @@ const SpecialScheme* find_special(std::string_view scheme) {
   }
   return nullptr;
 }
-
-bool is_ascii_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ascii_digit(int c) { return c >= '0' && c <= '9'; }
 
 bool is_single_dot_segment(std::string_view s) {
   return s == "." || equals_ascii_case_insensitive(s, "%2e");

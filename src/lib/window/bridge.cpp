@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "commands/dispatcher.h"
@@ -16,7 +18,7 @@ constexpr std::string_view kScript = R"js((() => {
   "use strict";
   if (window.__QUORVANE__) return;
   // Taken before any page script runs, so the page cannot change how calls travel.
-  const handler = window.webkit.messageHandlers.quorvane;
+  const handler = window.webkit.messageHandlers[__QUORVANE_HANDLER_NAME__];
   const post = handler.postMessage;
   const apply = Reflect.apply;
   const stringify = JSON.stringify;
@@ -37,7 +39,7 @@ constexpr std::string_view kScript = R"js((() => {
     } catch (error) {
       return Promise.reject(toText(error && error.message ? error.message : error));
     }
-    if (typeof call !== "string") return Promise.reject("The command message could not be read.");
+    if (typeof call !== "string") return Promise.reject(__QUORVANE_UNREADABLE__);
     return apply(post, handler, [callerKey + call]).then(
       (text) => {
         const answer = apply(parse, JSON, [text]);
@@ -85,27 +87,6 @@ bool keys_match(std::string_view received, std::string_view expected) {
     difference |= static_cast<unsigned char>(received[i] ^ expected[i]);
   }
   return difference == 0;
-}
-
-// The call as JSON, or a discarded value when it is not JSON or nests deeper than
-// kMaxMessageDepth. The depth is checked while parsing: a deeper value is never built, so
-// nothing later (a copy, the JSON writer, the destructor) walks an unbounded recursion.
-Json parse_call(std::string_view text) {
-  bool too_deep = false;
-  Json call = Json::parse(
-      text,
-      [&too_deep](int depth, Json::parse_event_t event, Json&) {
-        const bool opens =
-            event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
-        if (opens && depth >= kMaxMessageDepth) {
-          too_deep = true;
-          return false;
-        }
-        return !too_deep;
-      },
-      false);
-  if (too_deep) return Json(Json::value_t::discarded);
-  return call;
 }
 
 std::string dump_text(const Json& value) {
@@ -200,9 +181,15 @@ std::string new_caller_key() {
 }
 
 std::string bridge_script(std::string_view caller_key) {
-  constexpr std::string_view kPlaceholder = "__QUORVANE_CALLER_KEY__";
   std::string script(kScript);
-  script.replace(script.find(kPlaceholder), kPlaceholder.size(), caller_key);
+  const auto fill = [&script](std::string_view placeholder, std::string_view text) {
+    script.replace(script.find(placeholder), placeholder.size(), text);
+  };
+  // Names and sentences are held once, on this side, and enter the script as string literals.
+  const auto literal = [](std::string_view text) { return dump_text(Json(std::string(text))); };
+  fill("__QUORVANE_HANDLER_NAME__", literal(kBridgeHandlerName));
+  fill("__QUORVANE_UNREADABLE__", literal(kUnreadableMessage));
+  fill("__QUORVANE_CALLER_KEY__", caller_key);
   return script;
 }
 
@@ -211,27 +198,24 @@ Bridge::Bridge(CommandHandler handler, FrameworkCommands& framework, std::string
 
 void Bridge::handle(std::string_view document_uri, std::string_view window_label,
                     std::string_view message, ReplySink reply) {
-  const auto refuse = [&](std::string text) {
-    reply(encode_answer(std::unexpected(std::move(text))));
+  const auto refuse = [&](std::string_view text) {
+    reply(encode_answer(std::unexpected(std::string(text))));
   };
-  if (!is_internal_document(document_uri)) {
-    refuse("Commands are answered only for the application's own page.");
-    return;
-  }
-  if (caller_key_.empty() || message.size() < caller_key_.size() ||
+  if (!is_internal_document(document_uri) || caller_key_.empty() ||
+      message.size() < caller_key_.size() ||
       !keys_match(message.substr(0, caller_key_.size()), caller_key_)) {
-    refuse("Commands are answered only for the application's own page.");
+    refuse(kNotOwnPageMessage);
     return;
   }
-  Json call = parse_call(message.substr(caller_key_.size()));
-  if (call.is_discarded() || !call.is_object() || !call.contains("cmd") ||
-      !call["cmd"].is_string()) {
-    refuse("The command message could not be read.");
+  std::optional<Json> call =
+      bounded_json::parse(message.substr(caller_key_.size()), kMessageBounds);
+  if (!call || !call->is_object() || !call->contains("cmd") || !(*call)["cmd"].is_string()) {
+    refuse(kUnreadableMessage);
     return;
   }
-  const std::string name = call["cmd"].get<std::string>();
+  const std::string name = (*call)["cmd"].get<std::string>();
   Json args = Json::object();
-  if (const auto it = call.find("args"); it != call.end()) args = std::move(*it);
+  if (const auto it = call->find("args"); it != call->end()) args = std::move(*it);
 
   if (is_framework_command(name)) {
     framework_.invoke(

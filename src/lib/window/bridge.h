@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "commands/command_answer.h"
+#include "core/bounded_json.h"
 #include "window/engine.h"
 #include "window/framework_commands.h"
 
@@ -19,9 +20,24 @@ namespace quorvane::window {
 
 inline constexpr std::string_view kBridgeHandlerName = "quorvane";
 
-// How deep a call may nest, its own object included. The deepest call the page makes (an API
-// request's header pair) is five levels down; a deeper message is refused unread.
-inline constexpr int kMaxMessageDepth = 16;
+// The answers to a call that does not come from the application's page, and to one that cannot
+// be read as a call.
+inline constexpr std::string_view kNotOwnPageMessage =
+    "Commands are answered only for the application's own page.";
+inline constexpr std::string_view kUnreadableMessage = "The command message could not be read.";
+
+// The shape of a call the bridge reads; a message past any bound is refused with
+// kUnreadableMessage as soon as the reader reaches the bound. The page's calls are small: the
+// deepest (an API request's header pair) is five levels down, the widest object is an API
+// request of four members, the widest array its few header pairs, and a body travels as one
+// Base64 string. The window's thread reads every message, so the bounds also cap what one
+// message can cost it.
+inline constexpr bounded_json::Bounds kMessageBounds{
+    .depth = 16,  // the call's own object included
+    .object_members = 1000,
+    .array_elements = 10000,
+    .values = 100000,
+};
 
 // Delivers one answer text to the page. The bridge calls it exactly once per call, possibly
 // from another thread; the backend takes the answer back to its own loop.

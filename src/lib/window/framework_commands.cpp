@@ -6,6 +6,7 @@
 #include <optional>
 #include <system_error>
 
+#include "shell/identity.h"
 #include "window/engine.h"
 #include "window/generated_context.h"
 
@@ -147,8 +148,8 @@ constexpr std::array<std::string_view, 34> kProvided{{
     "window|is_enabled",
 }};
 
-// The framework layer's own version, reported by its version query.
-constexpr std::string_view kFrameworkVersion = "0.1.4";
+// The framework layer is part of this shell and carries its version.
+constexpr std::string_view kFrameworkVersion = shell::kVersion;
 
 struct SplitName {
   std::string_view group;

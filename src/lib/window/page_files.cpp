@@ -4,7 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
+
+#include "core/text.h"
 
 namespace quorvane::window {
 namespace {
@@ -19,14 +20,11 @@ bool starts_with_bytes(std::string_view data, std::string_view prefix) {
 }
 
 bool starts_with_ignoring_case(std::string_view data, std::string_view prefix) {
-  return data.size() >= prefix.size() &&
-         std::ranges::equal(data.substr(0, prefix.size()), prefix, [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) == b;
-         });
+  return equals_ascii_case_insensitive(data.substr(0, prefix.size()), prefix);
 }
 
 std::string_view skip_blank(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
+  while (!text.empty() && is_ascii_whitespace(text.front())) {
     text.remove_prefix(1);
   }
   return text;
@@ -39,7 +37,7 @@ bool looks_like_svg(std::string_view data) {
   for (int guard = 0; guard < 16; ++guard) {
     data = skip_blank(data);
     if (starts_with_bytes(data, "<svg") && data.size() > 4 &&
-        (std::isspace(static_cast<unsigned char>(data[4])) || data[4] == '>')) {
+        (is_ascii_whitespace(data[4]) || data[4] == '>')) {
       return true;
     }
     std::string_view end;
@@ -80,9 +78,7 @@ std::string lower_extension(std::string_view key) {
   const auto name = slash == std::string_view::npos ? key : key.substr(slash + 1);
   const auto dot = name.rfind('.');
   if (dot == std::string_view::npos) return {};
-  std::string ext(name.substr(dot + 1));
-  std::ranges::transform(ext, ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  return ext;
+  return to_ascii_lower(name.substr(dot + 1));
 }
 
 std::string_view type_from_extension(std::string_view key) {
