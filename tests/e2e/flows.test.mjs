@@ -298,7 +298,7 @@ describe('monitored pages, capture history, geographic capture and monitoring ac
   const rowTitles = () => run('return [...document.querySelectorAll(".monitor-row .monitor-title strong")].map((e) => e.textContent);');
   // Picks the option whose value is value in the select that the label names.
   const selectByLabel = (label, value) =>
-    page.press(
+    page.pickOption(
       `option ${value} under "${label}"`,
       `const [label, value] = arguments;
        const l = [...document.querySelectorAll('label')].find((x) => x.textContent.trim() === label);

@@ -32,8 +32,12 @@ const path = (el) => { const parts = []; for (let e = el; e && e !== document.bo
 const words = (el) => (el.innerText || el.textContent || '').replace(/\\s+/g, ' ').trim().slice(0, 60);
 const meet = (a, b) => Math.min(a.right, b.right) - Math.max(a.left, b.left) > slack && Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > slack;
 const cut = (a, b) => ({ left: Math.max(a.left, b.left), top: Math.max(a.top, b.top), right: Math.min(a.right, b.right), bottom: Math.min(a.bottom, b.bottom) });
-// The body's overflow belongs to the window: it clips nothing of its own.
-const clips = (el) => { const s = getComputedStyle(el); return el !== document.body && (s.overflowX !== 'visible' || s.overflowY !== 'visible'); };
+// A box that cuts what lies inside it off at its edges: by overflow, or by a clip path (text for
+// assistive technology only). The body's overflow belongs to the window: it clips nothing of its own.
+const clips = (el) => {
+  const s = getComputedStyle(el);
+  return el !== document.body && (s.overflowX !== 'visible' || s.overflowY !== 'visible' || s.clipPath !== 'none' || (s.clip && s.clip !== 'auto'));
+};
 const shown = (el) => { const s = getComputedStyle(el); return s.display !== 'none' && s.visibility !== 'hidden'; };
 
 function drawing(row) {
@@ -70,14 +74,10 @@ function drawing(row) {
       owner = node.parentElement;
       box = node.getBoundingClientRect();
     }
-    // Text for assistive technology only is a 1 px box.
-    if (box.width <= 1 || box.height <= 1) continue;
     const clip = owner === row || !row.contains(owner) ? null : inherited(owner);
-    let r = round(box);
-    if (clip) {
-      r = cut(r, clip);
-      if (r.right - r.left <= 0 || r.bottom - r.top <= 0) continue;
-    }
+    const r = clip ? cut(round(box), clip) : round(box);
+    // What is cut down to a pixel or less draws nothing a person sees (text for assistive technology only).
+    if (r.right - r.left <= 1 || r.bottom - r.top <= 1) continue;
     area = area ? { left: Math.min(area.left, r.left), top: Math.min(area.top, r.top), right: Math.max(area.right, r.right), bottom: Math.max(area.bottom, r.bottom) } : r;
   }
   return area && round(area);
@@ -125,7 +125,7 @@ function inView(el) {
 })().catch((error) => done([{ error: String(error && error.stack || error) }]));`;
 
 // Where the opened element lies once it is brought into view: inside the window (an element in
-// the page's flow that is taller than the window only needs its top inside, the rest scrolls),
+// the page's flow that is taller than its scrolling room only needs its top inside, the rest scrolls),
 // and neither covered nor cut off by a box around it: the points a person would aim at hit the
 // element itself.
 const OUTSIDE_WINDOW = `const [css, done] = arguments;
@@ -139,29 +139,39 @@ const clips = (el) => { const s = getComputedStyle(el); return el !== document.b
   for (const el of els) {
     let fixed = false;
     for (let a = el; a; a = a.parentElement) if (getComputedStyle(a).position === 'fixed') fixed = true;
-    if (!fixed) el.scrollIntoView({ block: el.getBoundingClientRect().height > innerHeight ? 'start' : 'center', inline: 'nearest' });
+    // The room the page gives it: the window, and inside it every box around it that scrolls.
+    const room = () => {
+      const space = { top: 0, bottom: innerHeight };
+      if (fixed) return space;
+      for (let a = el.parentElement; a && a !== document.documentElement; a = a.parentElement) {
+        if (!clips(a)) continue;
+        const b = a.getBoundingClientRect();
+        space.top = Math.max(space.top, b.top);
+        space.bottom = Math.min(space.bottom, b.bottom);
+      }
+      return space;
+    };
+    const before = room();
+    const tallInFlow = !fixed && el.getBoundingClientRect().height > before.bottom - before.top + 0.5;
+    if (!fixed) el.scrollIntoView({ block: tallInFlow ? 'start' : 'center', inline: 'nearest' });
     await frame();
     const r = el.getBoundingClientRect();
     const box = { left: Math.round(r.left), top: Math.round(r.top), right: Math.round(r.right), bottom: Math.round(r.bottom) };
     const view = { width: innerWidth, height: innerHeight };
-    const tallInFlow = !fixed && r.height > innerHeight;
     if (r.left < -0.5 || r.top < -0.5 || r.right > innerWidth + 0.5 || (!tallInFlow && r.bottom > innerHeight + 0.5)) {
       found.push({ selector: css, element: name(el), problem: 'outside the window', box, window: view });
       continue;
     }
-    // The part a person aims at: all of it, or for a tall element in the page's flow the part in
-    // the window and inside the boxes around it that scroll.
+    // The part a person aims at: all of it, or for an element in the page's flow taller than its
+    // room the part that the room shows.
     const aim = { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
     if (tallInFlow) {
-      aim.bottom = Math.min(aim.bottom, innerHeight);
-      for (let a = el.parentElement; a && a !== document.documentElement; a = a.parentElement) {
-        if (!clips(a)) continue;
-        const b = a.getBoundingClientRect();
-        aim.top = Math.max(aim.top, b.top);
-        aim.bottom = Math.min(aim.bottom, b.bottom);
-      }
+      const space = room();
+      aim.top = Math.max(aim.top, space.top);
+      aim.bottom = Math.min(aim.bottom, space.bottom);
     }
-    const inset = 3;
+    // Far enough from the edges that rounded corners and a scroll bar beside it do not count.
+    const inset = Math.min(12, (aim.right - aim.left) / 4, (aim.bottom - aim.top) / 4);
     const midX = (aim.left + aim.right) / 2;
     const midY = (aim.top + aim.bottom) / 2;
     const points = [[midX, midY], [aim.left + inset, midY], [aim.right - inset, midY], [midX, aim.top + inset], [midX, aim.bottom - inset]];

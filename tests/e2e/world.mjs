@@ -150,9 +150,19 @@ export function pageDriver(getWorld) {
       await app().sendKeys(field, SELECT_ALL);
       await app().sendKeys(field, BACKSPACE + text);
     },
+    // Picks the option a script answers from its list. An option has no box of its own for the
+    // driver to scroll to, so its list is first scrolled into view, as a person scrolls to a field.
+    pickOption: (description, script, ...args) =>
+      page.press(
+        description,
+        `const option = (() => { ${script} })();
+         option?.closest('select')?.scrollIntoView({ block: 'center' });
+         return option;`,
+        ...args,
+      ),
     // Picks the option of the select css selects whose value or text is choice.
     choose: (css, choice) =>
-      page.press(
+      page.pickOption(
         `option "${choice}" of ${css}`,
         'return [...(document.querySelector(arguments[0])?.options ?? [])].find((o) => o.value === arguments[1] || o.textContent.trim() === arguments[1]) ?? null;',
         css,
