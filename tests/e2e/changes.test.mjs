@@ -1,99 +1,45 @@
 // End-to-end: the Changes, change detail and Intelligence screens in the real window, signed in
 // through the stand-in browser against the stand-in service, saving files into the temporary home.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
-import { appBinary, skipUnlessPresent, skipWithoutDriver, startSession } from './harness.mjs';
-import { startPrivateKeyring } from './keyring.mjs';
-import { startStandInService } from './service.mjs';
-
-const STAND_IN_BROWSER = join(dirname(fileURLToPath(import.meta.url)), 'bin');
-
-function missingTool() {
-  const noDriver = skipWithoutDriver();
-  if (noDriver) return noDriver;
-  if (!existsSync(appBinary())) return `the app is not built (${appBinary()})`;
-  for (const tool of ['dbus-run-session', 'gnome-keyring-daemon']) {
-    try {
-      execFileSync('sh', ['-c', `command -v ${tool}`], { stdio: 'ignore' });
-    } catch {
-      return `${tool} is not installed`;
-    }
-  }
-  return null;
-}
-const SKIP = skipUnlessPresent(missingTool());
+import { join } from 'node:path';
+import { after, afterEach, before, describe, test } from 'node:test';
+import { screenChecks } from './screen-checks.mjs';
+import { pageDriver, SKIP, startWorld, stopWorld } from './world.mjs';
 
 describe('changes, evidence and intelligence in the window', { skip: SKIP ?? false, timeout: 240_000 }, () => {
-  const closers = [];
-  let session;
-  let service;
-  let home;
+  let world;
   let token;
-
   before(async () => {
-    const keyring = await startPrivateKeyring();
-    closers.push(() => keyring.stop());
-    service = await startStandInService();
-    closers.push(() => service.close());
-    home = keyring.home;
-    session = await startSession({ env: { ...keyring.env, ...service.appEnv() }, path: [STAND_IN_BROWSER] });
-    closers.push(() => session.end());
-    await session.setTimeouts({ script: 60_000 });
-    await session.waitForPage();
-    token = await service.issueAccessToken();
+    world = await startWorld();
+    token = await world.service.issueAccessToken();
   });
-
   after(async () => {
-    for (const close of closers.reverse()) await close().catch(() => {});
+    if (world) await stopWorld(world);
   });
 
-  const run = (script, ...args) => session.execute(script, args);
-  const text = () => run('return document.body ? document.body.innerText : "";');
-  async function waitFor(description, script, ...args) {
-    const end = Date.now() + 20_000;
-    for (;;) {
-      const value = await run(script, ...args);
-      if (value) return value;
-      if (Date.now() > end) assert.fail(`timed out waiting for ${description}; page text: ${(await text()).slice(0, 500)}`);
-      await new Promise((r) => setTimeout(r, 150));
-    }
-  }
-  // Clicks the index-th enabled button inside scope whose text starts with name.
-  async function click(name, scope = 'body', index = 0) {
-    const clicked = await run(
-      `const [name, scope, index] = arguments;
-       const buttons = [...document.querySelectorAll(scope + ' button')].filter((b) => (b.textContent || '').trim().startsWith(name) && !b.disabled);
-       if (!buttons[index]) return false;
-       buttons[index].click();
-       return true;`,
-      name,
-      scope,
-      index,
-    );
-    assert.ok(clicked, `no enabled button ${name} in ${scope}`);
-  }
+  const page = pageDriver(() => world);
+  const screens = screenChecks(() => world.app);
+  afterEach((t) => screens.assertClean(t));
+  const run = (script, ...args) => world.app.execute(script, ...args);
+  const waitFor = (description, script, ...args) => page.waitFor(description, script, ...args);
+  const click = (name, scope, index) => page.click(name, scope, index);
   async function serviceBytes(path) {
-    const res = await fetch(`${service.base}${path}`, { headers: { authorization: `Bearer ${token}` } });
+    const res = await fetch(`${world.service.base}${path}`, { headers: { authorization: `Bearer ${token}` } });
     assert.equal(res.status, 200, path);
     return Buffer.from(await res.arrayBuffer());
   }
   async function waitForFile(name) {
-    const file = join(home, 'Downloads', name);
+    const file = join(world.home, 'Downloads', name);
     const end = Date.now() + 20_000;
     while (!existsSync(file)) {
-      if (Date.now() > end) assert.fail(`${file} was not saved; page text: ${(await text()).slice(0, 300)}`);
+      if (Date.now() > end) assert.fail(`${file} was not saved; page text: ${(await page.text()).slice(0, 300)}`);
       await new Promise((r) => setTimeout(r, 150));
     }
     // The shell writes in one pass; give a just-created file a moment to be complete.
     await new Promise((r) => setTimeout(r, 200));
     return readFileSync(file);
   }
-  const settle = () =>
-    session.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 300)));');
 
   let changes;
   let detail;
@@ -107,9 +53,10 @@ describe('changes, evidence and intelligence in the window', { skip: SKIP ?? fal
     ({ changes } = JSON.parse(await serviceBytes('/v1/changes?limit=20')));
     const rows = await run('return [...document.querySelectorAll(".change-row .change-url")].map((e) => e.textContent);');
     assert.deepEqual(rows, changes.map((c) => c.canonicalUrl));
-    assert.match(await text(), /From DE · Text changed/);
-    await settle();
-    await session.screenshot('changes-list');
+    assert.match(await page.text(), /From DE · Text changed/);
+    await world.app.settle();
+    await world.app.screenshot('changes-list');
+    await screens.check('changes');
   });
 
   test('a change shows its diff and both screenshots', async () => {
@@ -124,13 +71,14 @@ describe('changes, evidence and intelligence in the window', { skip: SKIP ?? fal
       'both screenshots decoded',
       'const imgs = [...document.querySelectorAll(".shot-compare img")]; return imgs.length === 2 && imgs.every((i) => i.complete && i.naturalWidth > 0);',
     );
-    assert.match(await text(), /Structured changes/);
-    assert.match(await text(), /Analysis complete\./);
-    await settle();
-    await session.screenshot('change-detail');
+    assert.match(await page.text(), /Structured changes/);
+    assert.match(await page.text(), /Analysis complete\./);
+    await world.app.settle();
+    await world.app.screenshot('change-detail');
+    await screens.check('change detail');
     await run('document.querySelector(".change-evidence").scrollIntoView();');
-    await settle();
-    await session.screenshot('change-detail-evidence');
+    await world.app.settle();
+    await world.app.screenshot('change-detail-evidence');
   });
 
   test('the screenshot viewer opens, shows the picture, and lets it go when closed', async () => {
@@ -143,13 +91,14 @@ describe('changes, evidence and intelligence in the window', { skip: SKIP ?? fal
     assert.equal(await run('return document.querySelector(".screenshot-viewer").parentElement === document.body;'), true);
     await click('Zoom in', '.screenshot-viewer');
     assert.equal(await run('return document.querySelector(".screenshot-viewer img").style.width;'), '150%');
-    await settle();
-    await session.screenshot('screenshot-viewer');
+    await world.app.settle();
+    await world.app.screenshot('screenshot-viewer');
+    await screens.check('screenshot viewer', { opened: '.screenshot-viewer' });
     await click('Close', '.screenshot-viewer');
     await waitFor('the viewer to close', 'return !document.querySelector(".screenshot-viewer");');
-    const afterClose = await session.executeAsync(
+    const afterClose = await world.app.executeAsync(
       'const [src, done] = arguments; fetch(src).then(() => done("still readable"), () => done("revoked"));',
-      [src],
+      src,
     );
     assert.equal(afterClose, 'revoked');
   });
@@ -168,12 +117,12 @@ describe('changes, evidence and intelligence in the window', { skip: SKIP ?? fal
   });
 
   test('a refused download and a refused load show the service\'s sentence', async () => {
-    await service.control('fail', { method: 'GET', path: '/v1/changes/export', status: 503, times: 1 });
+    await world.service.control('fail', { method: 'GET', path: '/v1/changes/export', status: 503, times: 1 });
     await click('Export JSON');
     await waitFor('the export error', 'const a = document.querySelector(".change-exports [role=alert]"); return a && a.textContent === "The service is unavailable.";');
-    assert.equal(existsSync(join(home, 'Downloads', 'quorvane-changes.json')), false);
+    assert.equal(existsSync(join(world.home, 'Downloads', 'quorvane-changes.json')), false);
 
-    await service.control('fail', { method: 'GET', path: '/v1/intelligence', status: 503, times: 1, body: { message: 'not the error shape' } });
+    await world.service.control('fail', { method: 'GET', path: '/v1/intelligence', status: 503, times: 1, body: { message: 'not the error shape' } });
     await click('Intelligence', '.sidebar');
     await waitFor('the fallback sentence', 'return document.body.innerText.includes("Intelligence could not be loaded.");');
     await click('Try again');
@@ -184,8 +133,9 @@ describe('changes, evidence and intelligence in the window', { skip: SKIP ?? fal
     const { events } = JSON.parse(await serviceBytes('/v1/intelligence?limit=20'));
     const first = await run('return document.querySelector(".intelligence-item h2").textContent;');
     assert.equal(first, events[0].title);
-    await settle();
-    await session.screenshot('intelligence-feed');
+    await world.app.settle();
+    await world.app.screenshot('intelligence-feed');
+    await screens.check('intelligence');
     await click('View evidence', '.intelligence-feed', 0);
     await waitFor('the change detail', 'return !!document.querySelector(".change-detail .change-url");');
     assert.equal(await run('return document.querySelector(".change-detail .change-url").textContent;'), events[0].canonicalUrl);

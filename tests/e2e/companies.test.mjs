@@ -3,24 +3,19 @@
 // renamed, archived, found among the archived companies and restored; then a watchlist created,
 // filled with two companies, emptied of one, renamed and deleted. Checked against the service.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { after, afterEach, before, describe, test } from 'node:test';
+import { screenChecks } from './screen-checks.mjs';
 import { pageDriver, SKIP, startWorld, stopWorld } from './world.mjs';
 
-// Sets a controlled field the way typing would, so the page's change handler runs.
-const SET_VALUE = `const [css, value] = arguments;
-  const field = document.querySelector(css);
-  if (!field) return false;
-  const proto = field instanceof HTMLSelectElement ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
-  Object.getOwnPropertyDescriptor(proto, 'value').set.call(field, value);
-  field.dispatchEvent(new Event(field instanceof HTMLSelectElement ? 'change' : 'input', { bubbles: true }));
-  return true;`;
+const ESCAPE = '\uE00C';
 
-// Ticks the checkbox whose hidden label names the page.
-const TICK = `const label = [...document.querySelectorAll('.page-choice label')].find((l) => l.textContent === 'Select ' + arguments[0]);
-  const box = label && document.getElementById(label.htmlFor);
-  if (!box) return false;
-  box.click();
-  return box.checked;`;
+// The checkbox whose hidden label names the page.
+const PAGE_BOX = `const label = [...document.querySelectorAll('.page-choice label')].find((l) => l.textContent === 'Select ' + arguments[0]);
+  return (label && document.getElementById(label.htmlFor)) ?? null;`;
+
+// The first button of the monitored row whose title is the given text ("Check now" while it needs its first check).
+const ROW_BUTTON = `const row = [...document.querySelectorAll(".monitor-row")].find((r) => r.querySelector(".monitor-title strong").textContent === arguments[0]);
+  return row?.querySelector(".monitor-actions > button") ?? null;`;
 
 // The monitored rows of the open company: title, status and last-checked text.
 const ROWS = `return [...document.querySelectorAll('.monitored-pages .monitor-row')].map((row) => {
@@ -43,6 +38,8 @@ describe('companies, websites and watchlists', { skip: SKIP ?? false, timeout: 3
   });
 
   const page = pageDriver(() => world);
+  const screens = screenChecks(() => world.app);
+  afterEach((t) => screens.assertClean(t));
   const run = (script, ...args) => world.app.execute(script, ...args);
   const serviceJson = async (path) => {
     const res = await fetch(`${world.service.base}${path}`, { headers: { authorization: `Bearer ${token}` } });
@@ -52,7 +49,7 @@ describe('companies, websites and watchlists', { skip: SKIP ?? false, timeout: 3
 
   async function openCompanyFromList(name) {
     await page.waitFor(`${name} in the list`, 'return [...document.querySelectorAll(".company-list a strong")].some((s) => s.textContent === arguments[0]);', name);
-    await run('[...document.querySelectorAll(".company-list a")].find((a) => a.querySelector("strong")?.textContent === arguments[0]).click(); return true;', name);
+    await page.press(`${name} in the list`, 'return [...document.querySelectorAll(".company-list a")].find((a) => a.querySelector("strong")?.textContent === arguments[0]) ?? null;', name);
     await page.waitFor(`the company ${name}`, heading, name);
   }
 
@@ -63,9 +60,10 @@ describe('companies, websites and watchlists', { skip: SKIP ?? false, timeout: 3
     await page.click('Companies', '.sidebar');
     await page.waitForText('Companies in this workspace.');
     await page.waitFor('the active companies', 'return document.querySelectorAll(".company-list a").length > 0;');
+    await screens.check('companies');
     await page.click('Add Company', '.page-head-actions');
     await page.waitFor('the add form', 'return !!document.querySelector(".company-form input");');
-    await world.app.type('.company-form input', '  Quill Labs ');
+    await page.type('.company-form input', '  Quill Labs ');
     await page.click('Add Company', '.company-form');
     await page.waitFor('the new company first in the list', 'return document.querySelector(".company-list a strong")?.textContent === "Quill Labs";');
     const created = (await serviceJson('/v1/companies')).json.companies.find((c) => c.name === 'Quill Labs');
@@ -73,6 +71,7 @@ describe('companies, websites and watchlists', { skip: SKIP ?? false, timeout: 3
     companyId = created.id;
     await openCompanyFromList('Quill Labs');
     await page.waitForText('No websites are associated yet.');
+    await screens.check('company');
     const companyCall = (await world.service.requests()).filter((r) => r.path.startsWith('/v1/companies/')).at(-1);
     assert.ok(companyCall.path.startsWith(`/v1/companies/${companyId}`), companyCall.path);
   });
@@ -80,7 +79,7 @@ describe('companies, websites and watchlists', { skip: SKIP ?? false, timeout: 3
   test('adds a website, discovers its pages and monitors two until their first checks show', async () => {
     await page.click('Add Website', '.company-section .page-head-actions');
     await page.waitFor('the website form', 'return !!document.querySelector(".company-section .company-form input");');
-    await world.app.type('.company-section .company-form input', 'quill.example');
+    await page.type('.company-section .company-form input', 'quill.example');
     await page.click('Add Website', '.company-section .company-form');
     await page.waitFor('the website panel', 'return document.querySelector(".website-count")?.textContent === "0 monitored";');
     await page.waitForText('No pages are monitored yet.');
@@ -89,8 +88,11 @@ describe('companies, websites and watchlists', { skip: SKIP ?? false, timeout: 3
     await page.waitFor('the discovery', 'return [...document.querySelectorAll(".website-panel button")].some((b) => b.textContent === "Add monitored pages");');
     await page.click('Add monitored pages', '.website-panel');
     await page.waitFor('the discovered pages', 'return document.querySelectorAll(".page-choice").length === 6;');
-    assert.equal(await run(TICK, 'https://quill.example/pricing'), true);
-    assert.equal(await run(TICK, 'https://quill.example/blog'), true);
+    await screens.check('page discovery');
+    for (const url of ['https://quill.example/pricing', 'https://quill.example/blog']) {
+      const box = await page.press(`the box of ${url}`, PAGE_BOX, url);
+      assert.equal(await run('return arguments[0].checked;', box), true);
+    }
     await page.click('Monitor Selected (2)', '.discovered-toolbar');
     await page.waitFor('two monitored pages', 'return document.querySelector(".website-count")?.textContent === "2 active · 0 paused · 0 archived";');
     assert.deepEqual((await run(ROWS)).map((r) => [r.status, r.checked]), [['Needs first check', 'Not yet'], ['Needs first check', 'Not yet']]);
@@ -98,7 +100,7 @@ describe('companies, websites and watchlists', { skip: SKIP ?? false, timeout: 3
     await world.app.screenshot('companies-discovery');
 
     for (const title of ['Pricing', 'Blog']) {
-      await run('[...document.querySelectorAll(".monitor-row")].find((r) => r.querySelector(".monitor-title strong").textContent === arguments[0]).querySelector(".monitor-actions > button").click(); return true;', title);
+      await page.press(`the first check of ${title}`, ROW_BUTTON, title);
       await page.waitForText('Baseline queued.');
       await page.waitFor('the check request to end', 'return ![...document.querySelectorAll(".monitor-actions > button")].some((b) => b.disabled);');
     }
@@ -113,10 +115,15 @@ describe('companies, websites and watchlists', { skip: SKIP ?? false, timeout: 3
     await page.waitFor('both first checks', `${ROWS.replace(/^return /, 'const rows = ')}; return rows.length === 2 && rows.every((r) => r.status === 'Active');`);
     const rows = await run(ROWS);
     assert.ok(rows.every((r) => r.checked !== 'Not yet'), `first checks shown: ${JSON.stringify(rows)}`);
+    await screens.check('website panel');
+    await page.click('Actions for Pricing', '.website-panel');
+    await screens.check('website row menu', { opened: '[role=menu]' });
+    await page.keys(ESCAPE);
+    await page.waitFor('the menu to close', 'return !document.querySelector("[role=menu]");');
   });
 
   test("opens a page's history", async () => {
-    await run('document.querySelector(".monitored-pages .monitor-title").click(); return true;');
+    await page.press('the first monitored page', 'return document.querySelector(".monitored-pages .monitor-title");');
     await page.waitFor('the page history', 'return !!document.querySelector(".monitor-detail .page-history-block");');
     await page.waitForText('No retained changes yet.');
     assert.equal(await run('return document.querySelector(".monitored-pages .monitor-title").getAttribute("aria-expanded");'), 'true');
@@ -124,17 +131,19 @@ describe('companies, websites and watchlists', { skip: SKIP ?? false, timeout: 3
     assert.match(historyCall.path, /page=https%3A%2F%2Fquill\.example%2F(pricing|blog)&limit=5$/);
     await world.app.settle();
     await world.app.screenshot('companies-page-history');
+    await screens.check('page history');
   });
 
   test('renames and archives the company, finds it among the archived ones and restores it', async () => {
     await page.click('Edit Company', '.page-head-actions');
     await page.waitFor('the rename form', 'return !!document.querySelector(".companies-screen > .company-form input");');
-    assert.ok(await run(SET_VALUE, '.companies-screen > .company-form input', ' Quill Analytics '));
+    await page.retype('.companies-screen > .company-form input', ' Quill Analytics ');
     await page.click('Save', '.companies-screen > .company-form');
     await page.waitFor('the new name', heading, 'Quill Analytics');
 
     await page.click('Archive Company', '.page-head-actions');
     await page.waitFor('the archive confirmation', 'return !!document.querySelector(".confirm-dialog");');
+    await screens.check('archive prompt', { opened: '.confirm-dialog' });
     await page.click('Archive Company', '.confirm-dialog');
     await page.waitForText('This company is archived. Its pages stay paused until you resume them.');
     assert.equal(await run('return [...document.querySelectorAll(".page-head-actions button")].some((b) => b.textContent === "Restore Company");'), true);
@@ -143,6 +152,8 @@ describe('companies, websites and watchlists', { skip: SKIP ?? false, timeout: 3
     await page.click('Companies', '.page-head');
     await page.waitForText('Companies in this workspace.');
     await page.click('Archived', '.filter-group');
+    await page.waitFor('the archived companies', 'return [...document.querySelectorAll(".company-list a strong")].some((s) => s.textContent === "Quill Analytics");');
+    await screens.check('archived companies');
     await openCompanyFromList('Quill Analytics');
     // The record seen before shows at once; the actions follow the service's answer on who may manage.
     await page.waitFor('Restore Company', 'return [...document.querySelectorAll(".page-head-actions button")].some((b) => b.textContent === "Restore Company");');
@@ -156,9 +167,10 @@ describe('companies, websites and watchlists', { skip: SKIP ?? false, timeout: 3
   test('creates a watchlist, adds two companies, removes one, renames it and deletes it', async () => {
     await page.click('Watchlists', '.sidebar');
     await page.waitForText('Collections of companies in this workspace.');
+    await screens.check('watchlists');
     await page.click('Create Watchlist', '.page-head-actions');
     await page.waitFor('the create form', 'return !!document.querySelector(".company-form input");');
-    await world.app.type('.company-form input', 'Rivals');
+    await page.type('.company-form input', 'Rivals');
     await page.click('Create', '.company-form');
     await page.waitFor('the new watchlist', heading, 'Rivals');
     const watchlistId = (await serviceJson('/v1/watchlists')).json.watchlists.find((w) => w.name === 'Rivals').id;
@@ -167,15 +179,14 @@ describe('companies, websites and watchlists', { skip: SKIP ?? false, timeout: 3
     for (const name of ['Quill Analytics', 'Northwind Analytics']) {
       await page.click('Add Company', '.company-section');
       await page.waitFor('the company choices', 'return document.querySelectorAll(".company-section select option").length > 1;');
-      const value = await run('return [...document.querySelectorAll(".company-section select option")].find((o) => o.textContent === arguments[0])?.value;', name);
-      assert.ok(value, `${name} can be added`);
-      assert.ok(await run(SET_VALUE, '.company-section select', value));
+      await page.choose('.company-section select', name);
       await page.click('Add', '.company-section .company-form');
       await page.waitFor(`${name} as a member`, 'return [...document.querySelectorAll(".watchlist-member strong")].some((s) => s.textContent === arguments[0]);', name);
     }
     assert.deepEqual(await run('return [...document.querySelectorAll(".watchlist-member strong")].map((s) => s.textContent);'), ['Northwind Analytics', 'Quill Analytics']);
     await world.app.settle();
     await world.app.screenshot('companies-watchlist');
+    await screens.check('watchlist');
 
     await page.click('Remove Northwind Analytics', '.company-section');
     await page.waitFor('one member left', 'return document.querySelectorAll(".watchlist-member").length === 1;');
@@ -183,7 +194,7 @@ describe('companies, websites and watchlists', { skip: SKIP ?? false, timeout: 3
 
     await page.click('Edit', '.page-head-actions');
     await page.waitFor('the editor', 'return !!document.querySelector(".company-form input");');
-    assert.ok(await run(SET_VALUE, '.company-form input', 'Close rivals '));
+    await page.retype('.company-form input', 'Close rivals ');
     await page.click('Save', '.company-form');
     await page.waitFor('the new name', heading, 'Close rivals');
 

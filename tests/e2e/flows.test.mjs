@@ -4,7 +4,8 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { after, afterEach, before, describe, test } from 'node:test';
+import { screenChecks } from './screen-checks.mjs';
 import { pageDriver, SKIP, startWorld, stopWorld } from './world.mjs';
 
 // The saved sign-in's keyring attributes.
@@ -186,22 +187,27 @@ describe('the page signed in and out', { skip: SKIP ?? false, timeout: 240_000 }
   });
 
   const page = pageDriver(() => world);
+  const screens = screenChecks(() => world.app);
+  afterEach((t) => screens.assertClean(t));
 
   test('the sign-in screen shows, and "Sign in" opens the frame with the bell', async () => {
     await page.waitForText('Quorvane remembers.');
     await world.app.settle();
     await world.app.screenshot('flows-sign-in-screen');
+    await screens.check('sign-in');
     await page.click('Sign in');
     await page.waitFor('the bell', 'return !!document.querySelector(".notification-button");');
     await page.waitFor('the unread badge', 'return !!document.querySelector(".notification-count");');
     assert.equal(await page.badge(), '5');
     await world.app.settle();
     await world.app.screenshot('flows-frame');
+    await screens.check('dashboard');
   });
 
   test('the bell lists notifications and "Mark all read" clears the badge', async () => {
     await page.click('Notifications', '.notification-bell');
     await page.waitFor('the list', 'return document.querySelectorAll(".notification-item").length === 20;');
+    await screens.check('notifications', { opened: '.notification-panel' });
     await page.click('Mark all read');
     await page.waitFor('the badge to go', 'return !document.querySelector(".notification-count");');
     assert.equal((await world.service.control('state')).unreadNotifications, 0);
@@ -241,10 +247,11 @@ describe('the page signed in and out', { skip: SKIP ?? false, timeout: 240_000 }
     await page.waitFor('the settings tabs', 'return !!document.querySelector(".settings-tabs");');
     await page.click('Notifications', '.settings-tabs');
     await page.waitFor('the switches', 'return [...document.querySelectorAll("[role=switch]")].some((s) => !s.disabled);');
-    await world.app.execute(
-      `const s = [...document.querySelectorAll('[role=switch]')].find((x) => x.getAttribute('aria-label') === arguments[0]
-         || (x.labels && [...x.labels].some((l) => l.textContent.includes(arguments[0]))));
-       s.click();`,
+    await screens.check('settings notifications');
+    await page.press(
+      'switch "Quorvane Intelligence findings"',
+      `return [...document.querySelectorAll('[role=switch]')].find((x) => x.getAttribute('aria-label') === arguments[0]
+         || (x.labels && [...x.labels].some((l) => l.textContent.includes(arguments[0])))) ?? null;`,
       'Quorvane Intelligence findings',
     );
     await page.waitForText('Email preferences saved. In-app notifications stay on.');
@@ -253,6 +260,7 @@ describe('the page signed in and out', { skip: SKIP ?? false, timeout: 240_000 }
 
   test('sign-out returns to the sign-in screen', async () => {
     await page.click('My Account', '.settings-tabs');
+    await screens.check('settings account');
     await page.click('Sign out');
     await page.waitForText('Quorvane remembers.');
     await page.waitFor('the sign-in button', 'return [...document.querySelectorAll("button")].some((b) => b.textContent.trim() === "Sign in");');
@@ -282,40 +290,20 @@ describe('monitored pages, capture history, geographic capture and monitoring ac
     }
   }
   const waitForText = (text) => waitFor(`"${text}"`, 'return document.body.innerText.includes(arguments[0]);', text);
-  // Presses the first enabled button, link or menu item inside scope whose text or name starts with name.
-  async function press(name, scope = 'body') {
-    const pressed = await run(
-      `const [name, scope] = arguments;
-       const root = document.querySelector(scope);
-       const hit = root && [...root.querySelectorAll('button, a, [role=menuitem]')].find((b) =>
-         !b.disabled && ((b.textContent || '').trim().startsWith(name) || (b.getAttribute('aria-label') || '').startsWith(name)));
-       if (!hit) return false;
-       hit.click();
-       return true;`,
-      name,
-      scope,
-    );
-    assert.ok(pressed, `no enabled control named ${name} in ${scope}`);
-  }
-  // Sets a form control the way typing or choosing does, so the page hears it.
-  const setValue = (selector, value) =>
-    run(
-      `const [selector, value] = arguments;
-       const el = document.querySelector(selector);
-       const proto = el instanceof HTMLSelectElement ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
-       Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, value);
-       el.dispatchEvent(new Event(el instanceof HTMLSelectElement ? 'change' : 'input', { bubbles: true }));`,
-      selector,
-      value,
-    );
+  const page = pageDriver(() => world);
+  const screens = screenChecks(() => world.app);
+  afterEach((t) => screens.assertClean(t));
+  const press = (name, scope) => page.click(name, scope);
+  const search = (text) => page.retype('input[type=search]', text);
   const rowTitles = () => run('return [...document.querySelectorAll(".monitor-row .monitor-title strong")].map((e) => e.textContent);');
+  // Picks the option whose value is value in the select that the label names.
   const selectByLabel = (label, value) =>
-    run(
+    page.pickOption(
+      `option ${value} under "${label}"`,
       `const [label, value] = arguments;
        const l = [...document.querySelectorAll('label')].find((x) => x.textContent.trim() === label);
-       const el = document.getElementById(l.htmlFor);
-       Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(el, value);
-       el.dispatchEvent(new Event('change', { bubbles: true }));`,
+       const select = l && document.getElementById(l.htmlFor);
+       return (select && [...select.options].find((o) => o.value === value)) ?? null;`,
       label,
       value,
     );
@@ -327,21 +315,24 @@ describe('monitored pages, capture history, geographic capture and monitoring ac
     await press('Monitored Pages', '.sidebar');
     await waitFor('the rows', 'return document.querySelectorAll(".monitor-row").length > 0;');
     await waitForText('8 active');
-    await setValue('input[type=search]', 'lumen');
+    await screens.check('monitored pages');
+    await search('lumen');
     await waitFor('the search', 'return [...document.querySelectorAll(".monitor-row")].every((r) => r.textContent.includes("Lumen"));');
     assert.equal((await rowTitles()).length, 4);
-    await setValue('input[type=search]', '');
+    await search('');
     await press('Paused 2');
     await waitFor('the paused list', 'return document.querySelectorAll(".monitor-row").length === 2;');
     await press('Active 8');
     await waitFor('the active list', 'return document.querySelectorAll(".monitor-row").length === 8;');
 
-    await setValue('input[type=search]', 'northwind-analytics.example/pricing');
+    await search('northwind-analytics.example/pricing');
     await waitFor('one row', 'return document.querySelectorAll(".monitor-row").length === 1;');
     await world.app.settle();
     await world.app.screenshot('monitoring-pages');
     await press('Actions for Pricing');
+    await screens.check('row menu', { opened: '[role=menu]' });
     await press('Pause', '[role=menu]');
+    await screens.check('pause prompt', { opened: '[role=dialog]' });
     await press('Pause', '[role=dialog]');
     await waitForText('Monitoring paused. History remains available.');
     await waitForText('7 active');
@@ -363,13 +354,12 @@ describe('monitored pages, capture history, geographic capture and monitoring ac
     await waitFor('the captures', 'return document.querySelectorAll(".capture-row").length > 0;');
     await world.app.settle();
     await world.app.screenshot('monitoring-capture-history');
-    const pressed = await run(
+    await screens.check('capture history', { opened: '.capture-history' });
+    await page.press(
+      'standard capture with evidence',
       `const row = [...document.querySelectorAll('.capture-row')].find((r) => r.textContent.includes('Standard') && r.querySelector('.evidence-actions button'));
-       const button = row && [...row.querySelectorAll('button')].find((b) => b.textContent === 'Rendered text');
-       if (button) button.click();
-       return !!button;`,
+       return (row && [...row.querySelectorAll('button')].find((b) => b.textContent === 'Rendered text')) ?? null;`,
     );
-    assert.ok(pressed, 'no standard capture with evidence');
     const saved = join(world.home, 'Downloads', 'capture.txt');
     const end = Date.now() + 20000;
     while (!existsSync(saved)) {
@@ -395,6 +385,7 @@ describe('monitored pages, capture history, geographic capture and monitoring ac
     );
     await world.app.settle();
     await world.app.screenshot('monitoring-geographic');
+    await screens.check('geographic capture', { opened: '.geographic-panel' });
     await press('Close Geographic Capture');
   });
 
@@ -410,6 +401,7 @@ describe('monitored pages, capture history, geographic capture and monitoring ac
     assert.ok(paths.includes('/v1/monitoring/attempts?trigger=scheduled&limit=25&offset=25'), paths.join('\n'));
     await world.app.settle();
     await world.app.screenshot('monitoring-activity');
+    await screens.check('monitoring activity');
   });
 });
 

@@ -205,6 +205,13 @@ export class Session {
     return wd('POST', `${this.url}/element/${elementId(element)}/value`, { text });
   }
 
+  // Clicks an element as the pointer would, at its in-view centre. The driver refuses a control
+  // that lies outside the window ("element not interactable") or under another element
+  // ("element click intercepted"), as a person could not reach it either.
+  clickElement(element) {
+    return wd('POST', `${this.url}/element/${elementId(element)}/click`, {});
+  }
+
   setTimeouts({ script = 30000, pageLoad = 30000 } = {}) {
     return wd('POST', `${this.url}/timeouts`, { script, pageLoad });
   }

@@ -1,8 +1,9 @@
 // The help center in the real window: reached from the navigation, searched, read and left again,
 // and opened from a help link elsewhere in the page.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { after, afterEach, before, describe, test } from 'node:test';
 import { PAGE_URL } from './harness.mjs';
+import { screenChecks } from './screen-checks.mjs';
 import { pageDriver, SKIP, startWorld, stopWorld } from './world.mjs';
 
 const ESCAPE = '\uE00C';
@@ -17,6 +18,8 @@ describe('the help center', { skip: SKIP ?? false, timeout: 240_000 }, () => {
   });
 
   const page = pageDriver(() => world);
+  const screens = screenChecks(() => world.app);
+  afterEach((t) => screens.assertClean(t));
   const run = (script, ...args) => world.app.execute(script, ...args);
   const heading = () => run('const h = document.querySelector(".help-head h1"); return h ? h.textContent : null;');
   const waitForHeading = (text) =>
@@ -30,8 +33,9 @@ describe('the help center', { skip: SKIP ?? false, timeout: 240_000 }, () => {
     await page.click('Help & Support', '.nav-support');
     await waitForHeading('Help & Support');
     assert.equal(await categoryCount(), 9);
+    await screens.check('help center');
 
-    await world.app.type('#help-search-input', 'keychain');
+    await page.type('#help-search-input', 'keychain');
     await page.waitFor('the results', 'const c = document.querySelector(".help-count"); return !!c && /^\\d+ articles?$/.test(c.textContent);');
     // The live search re-renders the same screen: the box keeps its text and the focus.
     assert.deepEqual(
@@ -42,6 +46,7 @@ describe('the help center', { skip: SKIP ?? false, timeout: 240_000 }, () => {
     assert.equal(titles[0], 'Automatic sign-in and Keychain behavior');
     await world.app.settle();
     await world.app.screenshot('help-results');
+    await screens.check('help results');
 
     await page.click('Automatic sign-in and Keychain behavior', '#help-results');
     await waitForHeading('Automatic sign-in and Keychain behavior');
@@ -49,6 +54,7 @@ describe('the help center', { skip: SKIP ?? false, timeout: 240_000 }, () => {
     assert.ok((await page.text()).includes('macOS Keychain'));
     await world.app.settle();
     await world.app.screenshot('help-article');
+    await screens.check('help article');
 
     await page.click('Back to results', '.help-back');
     await waitForHeading('Help & Support');
@@ -68,7 +74,7 @@ describe('the help center', { skip: SKIP ?? false, timeout: 240_000 }, () => {
 
     await page.click('Updating the application', '#help-results');
     await waitForHeading('Updating the application');
-    await world.app.type('#help-search-input', ESCAPE);
+    await page.type('#help-search-input', ESCAPE);
     await waitForHeading('Help & Support');
     assert.equal(await categoryCount(), 9);
     assert.equal(await run('return location.href;'), PAGE_URL);

@@ -42,6 +42,8 @@ describe('what the page cannot reach', { skip: skipWithoutDriver() }, () => {
   });
 
   test('downloads that WebKit would start itself write nothing and leave the page in place', async () => {
+    // The links are pressed by a script on purpose: what the page's own script can start is what
+    // this suite is about, not what a person can reach.
     const ways = {
       'a link with a download attribute': `const a = document.createElement('a');
         a.href = '/index.html'; a.download = 'e2e-link.html'; document.body.append(a); a.click();`,

@@ -4,24 +4,15 @@
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { after, afterEach, before, describe, test } from 'node:test';
+import { screenChecks } from './screen-checks.mjs';
 import { pageDriver, SKIP, startWorld, stopWorld } from './world.mjs';
 
-// Sets a controlled field the way typing would, so the page's change handler runs.
-const SET_VALUE = `const [css, value] = arguments;
-  const field = document.querySelector(css);
-  const proto = field instanceof HTMLSelectElement ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
-  Object.getOwnPropertyDescriptor(proto, 'value').set.call(field, value);
-  field.dispatchEvent(new Event(field instanceof HTMLSelectElement ? 'change' : 'input', { bubbles: true }));
-  return true;`;
-
-// Clicks a button by its text inside the list row whose bold name is the given text.
-const CLICK_IN_ROW = `const [rowName, label] = arguments;
+// The enabled button with the given text inside the list row whose bold name is the given text.
+const BUTTON_IN_ROW = `const [rowName, label] = arguments;
   const row = [...document.querySelectorAll('.scheduled-report-list > li')].find((li) => li.querySelector('strong')?.textContent === rowName);
   const button = row && [...row.querySelectorAll('button')].find((b) => b.textContent.trim() === label);
-  if (!button || button.disabled) return false;
-  button.click();
-  return true;`;
+  return button && !button.disabled ? button : null;`;
 
 // Stands in for the system print dialog: records which report documents the print style would
 // leave on paper (those inside no element that an @media print rule hides).
@@ -57,6 +48,9 @@ describe('the dashboard and reports', { skip: SKIP ?? false, timeout: 300_000 },
   });
 
   const page = pageDriver(() => world);
+  const screens = screenChecks(() => world.app);
+  afterEach((t) => screens.assertClean(t));
+  const pressInRow = (rowName, label) => page.press(`"${label}" in the row ${rowName}`, BUTTON_IN_ROW, rowName, label);
   const run = (script, ...args) => world.app.execute(script, ...args);
   const service = async (path, init = {}) => {
     const res = await fetch(`${world.service.base}${path}`, { ...init, headers: { authorization: `Bearer ${token}`, ...(init.headers ?? {}) } });
@@ -96,6 +90,7 @@ describe('the dashboard and reports', { skip: SKIP ?? false, timeout: 300_000 },
     assert.equal(charts.rows, summary.recentChanges.length);
     await world.app.settle();
     await world.app.screenshot('reports-dashboard');
+    await screens.check('dashboard');
   });
 
   test('Reports shows 30 days, then a custom range of one company, and saves the CSV shown', async () => {
@@ -113,10 +108,10 @@ describe('the dashboard and reports', { skip: SKIP ?? false, timeout: 300_000 },
     await page.waitFor('the date fields', 'return !!document.querySelector(".report-dates input");');
     // The last ten days, where the seed workspace has its changes.
     const day = (back) => new Date(Date.now() - back * 86_400_000).toISOString().slice(0, 10);
-    await run(SET_VALUE, '.report-dates label:nth-of-type(1) input', day(9));
-    await run(SET_VALUE, '.report-dates label:nth-of-type(2) input', day(0));
+    await page.typeDate('.report-dates label:nth-of-type(1) input', day(9));
+    await page.typeDate('.report-dates label:nth-of-type(2) input', day(0));
     await page.waitFor('the company choices', 'return document.querySelectorAll(".report-filters select option").length > 1;');
-    await run(SET_VALUE, '.report-filters select', lumen.id);
+    await page.choose('.report-filters select', lumen.id);
     await page.waitFor('the company report', 'return document.querySelector(".report-masthead")?.innerText.includes(arguments[0]);', `${lumen.name} · `);
     const shownPath = (await reportCalls()).at(-1);
     assert.match(shownPath, new RegExp(`&from=${day(9)}&to=${day(0)}&companyId=${lumen.id}$`));
@@ -134,6 +129,7 @@ describe('the dashboard and reports', { skip: SKIP ?? false, timeout: 300_000 },
     assert.match(readFileSync(file, 'utf8'), /^section,date,company,url,detail,count\r\n/);
     await world.app.settle();
     await world.app.screenshot('reports-report');
+    await screens.check('report');
   });
 
   test('printing opens the print operation with the report alone', async () => {
@@ -147,7 +143,7 @@ describe('the dashboard and reports', { skip: SKIP ?? false, timeout: 300_000 },
 
   test('a schedule is created, paused, resumed and deleted', async () => {
     await page.waitFor('the schedule editor', 'return !!document.querySelector(".schedule-editor");');
-    await run(SET_VALUE, '.schedule-editor input[type=text]', 'E2E digest');
+    await page.retype('.schedule-editor input[type=text]', 'E2E digest');
     await page.click('Create schedule', '.schedule-editor');
     await page.waitForText('Schedule created.');
     const created = (await serviceJson('/v1/report-schedules')).schedules.find((s) => s.name === 'E2E digest');
@@ -156,14 +152,15 @@ describe('the dashboard and reports', { skip: SKIP ?? false, timeout: 300_000 },
     await run('document.querySelector(".scheduled-reports").scrollIntoView({ block: "start" }); return true;');
     await world.app.settle();
     await world.app.screenshot('reports-schedules');
+    await screens.check('schedules');
 
-    assert.ok(await run(CLICK_IN_ROW, 'E2E digest', 'Pause'));
+    await pressInRow('E2E digest', 'Pause');
     await page.waitForText('Schedule paused.');
     assert.equal((await serviceJson('/v1/report-schedules')).schedules.find((s) => s.id === created.id).enabled, false);
-    assert.ok(await run(CLICK_IN_ROW, 'E2E digest', 'Resume'));
+    await pressInRow('E2E digest', 'Resume');
     await page.waitForText('Schedule resumed.');
     assert.equal((await serviceJson('/v1/report-schedules')).schedules.find((s) => s.id === created.id).enabled, true);
-    assert.ok(await run(CLICK_IN_ROW, 'E2E digest', 'Delete'));
+    await pressInRow('E2E digest', 'Delete');
     await page.waitForText('Schedule deleted. Generated reports are kept.');
     assert.equal((await serviceJson('/v1/report-schedules')).schedules.some((s) => s.id === created.id), false);
   });
@@ -171,7 +168,7 @@ describe('the dashboard and reports', { skip: SKIP ?? false, timeout: 300_000 },
   test('a generated report opens in the viewer and prints alone', async () => {
     const { runs } = await serviceJson('/v1/report-runs');
     const kept = runs.find((r) => r.documentAvailable);
-    assert.ok(await run(CLICK_IN_ROW, kept.periodLabel, 'Open'));
+    await pressInRow(kept.periodLabel, 'Open');
     await page.waitFor('the viewer', 'return !!document.querySelector(".scheduled-report-viewer .reports-document");');
     assert.equal(
       await run('return document.querySelector(".scheduled-report-viewer-toolbar p").textContent;'),
@@ -179,9 +176,10 @@ describe('the dashboard and reports', { skip: SKIP ?? false, timeout: 300_000 },
     );
     await world.app.settle();
     await world.app.screenshot('reports-generated-report');
+    await screens.check('generated report', { opened: '.scheduled-report-viewer' });
 
     await run('window.__printed = [];');
-    assert.ok(await run(CLICK_IN_ROW, kept.periodLabel, 'Print'));
+    await pressInRow(kept.periodLabel, 'Print');
     await page.waitFor('the print', 'return window.__printed.length === 1;');
     const [printed] = await run('return window.__printed;');
     assert.equal(printed.length, 1, `documents on paper: ${JSON.stringify(printed)}`);

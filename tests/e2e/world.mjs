@@ -70,8 +70,9 @@ async function openApp(env, { statusFile } = {}) {
     },
     execute: (script, ...args) => session.execute(script, args),
     executeAsync: (script, ...args) => session.executeAsync(script, args),
-    // Types into the element that css selects, through the window's own keyboard input.
-    type: async (css, text) => session.sendKeys(await session.findElement(css), text),
+    click: (element) => session.clickElement(element),
+    sendKeys: (element, text) => session.sendKeys(element, text),
+    setWindowRect: (rect) => session.setWindowRect(rect),
     // Lets the view paint what the page has rendered, so a screenshot shows it.
     settle: () =>
       session.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 300)));'),
@@ -90,35 +91,102 @@ export async function stopWorld(world) {
   }
 }
 
-// Drives the page through its controls, the way a user would.
+// The first enabled button, link or menu item inside the elements scope selects whose text or
+// accessible name starts with name (the index-th such control when index is given).
+const FIND_CONTROL = `const [name, scope, index] = arguments;
+  const controls = [...document.querySelectorAll(scope)].flatMap((root) => [...root.querySelectorAll('button, a, [role=menuitem]')]);
+  const matching = [...new Set(controls)].filter((c) => !c.disabled && ((c.textContent || '').trim().startsWith(name) || (c.getAttribute('aria-label') || '').startsWith(name)));
+  return matching[index] ?? null;`;
+
+// Where a refused control lies and what a click at its centre would reach instead.
+const WHERE = `const el = arguments[0];
+  const r = el.getBoundingClientRect();
+  const hit = document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  return { box: [r.left, r.top, r.right, r.bottom].map(Math.round), window: [innerWidth, innerHeight],
+    atCentre: hit ? hit.outerHTML.slice(0, 160) : null };`;
+
+const SELECT_ALL = '\uE009a';
+const BACKSPACE = '\uE003';
+const TAB = '\uE004';
+
+// Drives the page through its controls, the way a user would: the pointer presses what the
+// driver finds in view and uncovered, the keyboard types into the field that has the focus.
 export function pageDriver(getWorld) {
+  const app = () => getWorld().app;
   const page = {
-    text: () => getWorld().app.execute('return document.body ? document.body.innerText : "";'),
+    text: () => app().execute('return document.body ? document.body.innerText : "";'),
+    // Waits until the script answers something truthy, and answers it.
     async waitFor(description, script, ...args) {
       const end = Date.now() + 20000;
       for (;;) {
-        if (await getWorld().app.execute(script, ...args)) return;
+        const value = await app().execute(script, ...args);
+        if (value) return value;
         if (Date.now() > end) assert.fail(`timed out waiting for ${description}; page text: ${(await page.text()).slice(0, 400)}`);
         await new Promise((r) => setTimeout(r, 150));
       }
     },
-    // Clicks the first button or link inside scope whose text or accessible name starts with name.
-    async click(name, scope = 'body') {
-      const clicked = await getWorld().app.execute(
-        `const [name, scope] = arguments;
-         const root = document.querySelector(scope);
-         const button = root && [...root.querySelectorAll('button, a')].find((b) =>
-           (b.textContent || '').trim().startsWith(name) || (b.getAttribute('aria-label') || '').startsWith(name));
-         if (!button || button.disabled) return false;
-         button.click();
-         return true;`,
-        name,
-        scope,
+    // The element a script answers (null when there is none), clicked with the pointer.
+    async press(description, script, ...args) {
+      const element = await app().execute(script, ...args);
+      assert.ok(element, `no ${description}`);
+      try {
+        await app().click(element);
+      } catch (error) {
+        const where = await app().execute(WHERE, element).catch(() => null);
+        assert.fail(`${description} could not be pressed: ${error.message}; ${JSON.stringify(where)}`);
+      }
+      return element;
+    },
+    // Clicks the first enabled button, link or menu item inside scope whose text or accessible name starts with name.
+    click: (name, scope = 'body', index = 0) => page.press(`enabled control named "${name}" in ${scope}`, FIND_CONTROL, name, scope, index),
+    // Clicks into the field css selects and types text after what it holds.
+    async type(css, text) {
+      const field = await page.press(`field ${css}`, 'return document.querySelector(arguments[0]);', css);
+      await app().sendKeys(field, text);
+    },
+    // Clicks into the field, selects what it holds and types text in its place.
+    async retype(css, text) {
+      const field = await page.press(`field ${css}`, 'return document.querySelector(arguments[0]);', css);
+      await app().sendKeys(field, SELECT_ALL);
+      await app().sendKeys(field, BACKSPACE + text);
+    },
+    // Picks the option a script answers from its list. An option has no box of its own for the
+    // driver to scroll to, so its list is first scrolled into view, as a person scrolls to a field.
+    pickOption: (description, script, ...args) =>
+      page.press(
+        description,
+        `const option = (() => { ${script} })();
+         option?.closest('select')?.scrollIntoView({ block: 'center' });
+         return option;`,
+        ...args,
+      ),
+    // Picks the option of the select css selects whose value or text is choice.
+    choose: (css, choice) =>
+      page.pickOption(
+        `option "${choice}" of ${css}`,
+        'return [...(document.querySelector(arguments[0])?.options ?? [])].find((o) => o.value === arguments[1] || o.textContent.trim() === arguments[1]) ?? null;',
+        css,
+        choice,
+      ),
+    // Types an ISO date (yyyy-mm-dd) into a date field part by part, in the order the page's
+    // locale shows the parts, Tab moving between them. The field takes the focus from the keyboard,
+    // which starts at its first part; a click would land in whichever part lies at its centre.
+    async typeDate(css, iso) {
+      const field = await app().execute('return document.querySelector(arguments[0]);', css);
+      assert.ok(field, `no date field ${css}`);
+      const order = await app().execute(
+        'return new Intl.DateTimeFormat(undefined, { year: "numeric", month: "2-digit", day: "2-digit" }).formatToParts(new Date()).map((p) => p.type).filter((t) => t !== "literal");',
       );
-      assert.ok(clicked, `no enabled control named ${name}`);
+      const [year, month, day] = iso.split('-');
+      await app().sendKeys(field, order.map((part) => ({ year, month, day })[part]).join(TAB));
+    },
+    // Sends keys to the element that has the focus (the page itself when nothing has).
+    async keys(text) {
+      const focused = await app().execute('return document.activeElement ?? document.body;');
+      await app().sendKeys(focused, text);
     },
     waitForText: (text) => page.waitFor(`"${text}"`, 'return document.body && document.body.innerText.includes(arguments[0]);', text),
-    badge: () => getWorld().app.execute('const b = document.querySelector(".notification-count"); return b ? b.textContent.trim() : null;'),
+    badge: () => app().execute('const b = document.querySelector(".notification-count"); return b ? b.textContent.trim() : null;'),
   };
   return page;
 }

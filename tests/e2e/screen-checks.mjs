@@ -1,0 +1,272 @@
+// What a person sees on each screen, checked in the real window: list rows that do not lie over
+// one another, an opened menu, panel or dialog that lies inside the window, and axe-core's
+// accessibility rules. A flow calls `check` on each screen it reaches; what a check finds is
+// collected and fails the test once the flow has gone as far as it can (`assertClean`), so one
+// fault does not hide the next screen's.
+import { appendFileSync, readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { join } from 'node:path';
+import { artifactsDir } from './harness.mjs';
+
+// The window sizes every screen must hold at: the default window and a narrow one.
+export const WINDOW_SIZES = [
+  { width: 1280, height: 800 },
+  { width: 700, height: 800 },
+];
+
+// Containers whose children are rows. Monitored-page rows sit in a div of their own.
+const LISTS = 'ul, ol, tbody, [role=list], [role=rowgroup], [role=menu], .monitor-table';
+
+// Children of a list further apart than rounding: a shared border or sub-pixel edge is not an overlap.
+const SLACK = 1;
+
+// Rows of every list on the page, each scrolled into view before it is measured (rows that are not
+// drawn yet keep a stand-in size), measured by what they draw: their own box and every visible
+// element and text inside, cut only by the row's inner scroll or clip boxes. Answers the pairs of
+// consecutive rows whose drawings meet.
+const OVERLAPPING_ROWS = `const [lists, slack, done] = arguments;
+const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+const round = (r) => ({ left: Math.round(r.left), top: Math.round(r.top), right: Math.round(r.right), bottom: Math.round(r.bottom) });
+const name = (el) => el.tagName.toLowerCase() + (el.id ? '#' + el.id : '') + [...el.classList].map((c) => '.' + c).join('');
+const path = (el) => { const parts = []; for (let e = el; e && e !== document.body && parts.length < 3; e = e.parentElement) parts.unshift(name(e)); return parts.join(' > '); };
+const words = (el) => (el.innerText || el.textContent || '').replace(/\\s+/g, ' ').trim().slice(0, 60);
+const meet = (a, b) => Math.min(a.right, b.right) - Math.max(a.left, b.left) > slack && Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > slack;
+const cut = (a, b) => ({ left: Math.max(a.left, b.left), top: Math.max(a.top, b.top), right: Math.min(a.right, b.right), bottom: Math.min(a.bottom, b.bottom) });
+// A box that cuts what lies inside it off at its edges: by overflow, or by a clip path (text for
+// assistive technology only). The body's overflow belongs to the window: it clips nothing of its own.
+const clips = (el) => {
+  const s = getComputedStyle(el);
+  return el !== document.body && (s.overflowX !== 'visible' || s.overflowY !== 'visible' || s.clipPath !== 'none' || (s.clip && s.clip !== 'auto'));
+};
+const shown = (el) => { const s = getComputedStyle(el); return s.display !== 'none' && s.visibility !== 'hidden'; };
+
+function drawing(row) {
+  const own = row.getBoundingClientRect();
+  let area = own.width > 0 || own.height > 0 ? round(own) : null;
+  const clipOf = new Map([[row, null]]);
+  const inherited = (el) => {
+    if (clipOf.has(el)) return clipOf.get(el);
+    const parent = inherited(el.parentElement);
+    const box = clips(el) ? el.getBoundingClientRect() : null;
+    const clip = box ? (parent ? cut(parent, box) : box) : parent;
+    clipOf.set(el, clip);
+    return clip;
+  };
+  const walker = document.createTreeWalker(row, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT, {
+    acceptNode(node) {
+      if (node.nodeType === Node.TEXT_NODE) return node.data.trim() ? NodeFilter.FILTER_ACCEPT : NodeFilter.FILTER_SKIP;
+      const s = getComputedStyle(node);
+      // A fixed layer (an open menu) is drawn against the window, not in the row.
+      if (s.display === 'none' || s.position === 'fixed') return NodeFilter.FILTER_REJECT;
+      return s.visibility === 'hidden' ? NodeFilter.FILTER_SKIP : NodeFilter.FILTER_ACCEPT;
+    },
+  });
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    let box;
+    let owner;
+    if (node.nodeType === Node.TEXT_NODE) {
+      owner = node.parentElement;
+      if (!shown(owner)) continue;
+      const range = document.createRange();
+      range.selectNodeContents(node);
+      box = range.getBoundingClientRect();
+    } else {
+      owner = node.parentElement;
+      box = node.getBoundingClientRect();
+    }
+    const clip = owner === row || !row.contains(owner) ? null : inherited(owner);
+    const r = clip ? cut(round(box), clip) : round(box);
+    // What is cut down to a pixel or less draws nothing a person sees (text for assistive technology only).
+    if (r.right - r.left <= 1 || r.bottom - r.top <= 1) continue;
+    area = area ? { left: Math.min(area.left, r.left), top: Math.min(area.top, r.top), right: Math.max(area.right, r.right), bottom: Math.max(area.bottom, r.bottom) } : r;
+  }
+  return area && round(area);
+}
+
+function inView(el) {
+  const r = el.getBoundingClientRect();
+  if (r.top < 0 || r.bottom > innerHeight || r.left < 0 || r.right > innerWidth) return false;
+  for (let a = el.parentElement; a && a !== document.documentElement; a = a.parentElement) {
+    if (!clips(a)) continue;
+    const b = a.getBoundingClientRect();
+    if (r.top < b.top || r.bottom > b.bottom || r.left < b.left || r.right > b.right) return false;
+  }
+  return true;
+}
+
+(async () => {
+  const scrolled = new Map([[document.scrollingElement, [scrollX, scrollY]]]);
+  const remember = (el) => {
+    for (let a = el.parentElement; a; a = a.parentElement) {
+      if (!scrolled.has(a) && (a.scrollHeight > a.clientHeight || a.scrollWidth > a.clientWidth)) scrolled.set(a, [a.scrollLeft, a.scrollTop]);
+    }
+  };
+  const found = [];
+  for (const list of document.querySelectorAll(lists)) {
+    if (!list.checkVisibility()) continue;
+    const rows = [...list.children].filter((row) => row.checkVisibility() && row.tagName !== 'TEMPLATE');
+    for (let i = 0; i + 1 < rows.length; i++) {
+      const [a, b] = [rows[i], rows[i + 1]];
+      if (!inView(a) || !inView(b)) {
+        remember(a);
+        a.scrollIntoView({ block: 'start', inline: 'nearest' });
+        await frame();
+      }
+      const [da, db] = [drawing(a), drawing(b)];
+      if (da && db && meet(da, db)) {
+        found.push({ list: path(list), rows: [i, i + 1], first: { row: name(a), text: words(a), box: round(a.getBoundingClientRect()), drawn: da },
+          second: { row: name(b), text: words(b), box: round(b.getBoundingClientRect()), drawn: db } });
+      }
+    }
+  }
+  for (const [el, [left, top]] of scrolled) el.scrollTo(left, top);
+  await frame();
+  done(found);
+})().catch((error) => done([{ error: String(error && error.stack || error) }]));`;
+
+// Where the opened element lies once it is brought into view: inside the window (an element in
+// the page's flow that is taller than its scrolling room only needs its top inside, the rest scrolls),
+// and neither covered nor cut off by a box around it: the points a person would aim at hit the
+// element itself.
+const OUTSIDE_WINDOW = `const [css, done] = arguments;
+const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+const name = (el) => el ? el.tagName.toLowerCase() + (el.id ? '#' + el.id : '') + [...el.classList].map((c) => '.' + c).join('') : 'nothing';
+const clips = (el) => { const s = getComputedStyle(el); return el !== document.body && (s.overflowX !== 'visible' || s.overflowY !== 'visible'); };
+(async () => {
+  const els = [...document.querySelectorAll(css)].filter((el) => el.checkVisibility());
+  if (els.length === 0) return done([{ selector: css, problem: 'not open' }]);
+  const found = [];
+  for (const el of els) {
+    let fixed = false;
+    for (let a = el; a; a = a.parentElement) if (getComputedStyle(a).position === 'fixed') fixed = true;
+    // The room the page gives it: the window, and inside it every box around it that scrolls.
+    const room = () => {
+      const space = { top: 0, bottom: innerHeight };
+      if (fixed) return space;
+      for (let a = el.parentElement; a && a !== document.documentElement; a = a.parentElement) {
+        if (!clips(a)) continue;
+        const b = a.getBoundingClientRect();
+        space.top = Math.max(space.top, b.top);
+        space.bottom = Math.min(space.bottom, b.bottom);
+      }
+      return space;
+    };
+    const before = room();
+    const tallInFlow = !fixed && el.getBoundingClientRect().height > before.bottom - before.top + 0.5;
+    if (!fixed) el.scrollIntoView({ block: tallInFlow ? 'start' : 'center', inline: 'nearest' });
+    await frame();
+    const r = el.getBoundingClientRect();
+    const box = { left: Math.round(r.left), top: Math.round(r.top), right: Math.round(r.right), bottom: Math.round(r.bottom) };
+    const view = { width: innerWidth, height: innerHeight };
+    if (r.left < -0.5 || r.top < -0.5 || r.right > innerWidth + 0.5 || (!tallInFlow && r.bottom > innerHeight + 0.5)) {
+      found.push({ selector: css, element: name(el), problem: 'outside the window', box, window: view });
+      continue;
+    }
+    // The part a person aims at: all of it, or for an element in the page's flow taller than its
+    // room the part that the room shows.
+    const aim = { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+    if (tallInFlow) {
+      const space = room();
+      aim.top = Math.max(aim.top, space.top);
+      aim.bottom = Math.min(aim.bottom, space.bottom);
+    }
+    // Far enough from the edges that rounded corners and a scroll bar beside it do not count.
+    const inset = Math.min(12, (aim.right - aim.left) / 4, (aim.bottom - aim.top) / 4);
+    const midX = (aim.left + aim.right) / 2;
+    const midY = (aim.top + aim.bottom) / 2;
+    const points = [[midX, midY], [aim.left + inset, midY], [aim.right - inset, midY], [midX, aim.top + inset], [midX, aim.bottom - inset]];
+    for (const [x, y] of points) {
+      const hit = document.elementFromPoint(x, y);
+      if (!hit || !el.contains(hit)) {
+        found.push({ selector: css, element: name(el), problem: 'covered or cut off', point: [Math.round(x), Math.round(y)], hit: name(hit), box, window: view });
+        break;
+      }
+    }
+  }
+  done(found);
+})().catch((error) => done([{ selector: css, error: String(error && error.stack || error) }]));`;
+
+let axeSource;
+function axeScript() {
+  axeSource ??= readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+  return axeSource;
+}
+
+// Findings of axe-core's rules on the whole page, worst first, as { id, impact, help, nodes }.
+export async function axeFindings(app) {
+  if (!(await app.execute('return typeof window.axe === "object";'))) {
+    await app.execute(`${axeScript()}\n;return typeof window.axe;`);
+  }
+  const answer = await app.executeAsync(
+    `const done = arguments[0];
+     window.axe.run(document, { resultTypes: ['violations'] }).then(
+       (r) => done(r.violations.map((v) => ({ id: v.id, impact: v.impact, help: v.help,
+         nodes: v.nodes.map((n) => ({ target: n.target.join(' '), html: n.html.slice(0, 200), summary: n.failureSummary })) }))),
+       (e) => done({ error: String(e) }));`,
+  );
+  if (!Array.isArray(answer)) throw new Error(`axe-core did not run: ${answer.error}`);
+  return answer;
+}
+
+// Pairs of consecutive list rows on the page that lie over one another.
+export const overlappingRows = (app) => app.executeAsync(OVERLAPPING_ROWS, LISTS, SLACK);
+
+// How the elements css selects fall outside the window or under something else; [] when they
+// lie inside it in plain view.
+export const outsideWindow = (app, css) => app.executeAsync(OUTSIDE_WINDOW, css);
+
+// Sets the window's size and waits until the page has it.
+export async function resizeWindow(app, { width, height }) {
+  await app.setWindowRect({ width, height });
+  const end = Date.now() + 5000;
+  while ((await app.execute('return innerWidth;')) !== width) {
+    if (Date.now() > end) throw new Error(`the window did not take the width ${width}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  await app.settle();
+}
+
+// Serious accessibility findings fail a screen; colour contrast is the style rules' own
+// business and is written down in the artifacts for them instead.
+const FAILING_IMPACTS = new Set(['critical', 'serious']);
+const REPORTED_ONLY = new Set(['color-contrast']);
+
+// One recorder per suite: check(screen, { opened }) at every window size, assertClean(t) after
+// each test. What was found is also written as the test's diagnostic, where it shows even when
+// the test failed on its own before the end.
+export function screenChecks(getApp) {
+  let problems = [];
+  return {
+    // opened: css of the menu, panel or dialog the flow has just opened, if any.
+    async check(screen, { opened = [] } = {}) {
+      const app = getApp();
+      const note = (what, details) => problems.push({ screen, what, details });
+      const findings = await axeFindings(app);
+      const failing = findings.filter((f) => FAILING_IMPACTS.has(f.impact) && !REPORTED_ONLY.has(f.id));
+      if (failing.length) note('axe-core', failing);
+      const contrast = findings.filter((f) => REPORTED_ONLY.has(f.id));
+      if (contrast.length) appendFileSync(join(artifactsDir(), 'axe-color-contrast.jsonl'), `${JSON.stringify({ screen, contrast })}\n`);
+      try {
+        for (const size of WINDOW_SIZES) {
+          await resizeWindow(app, size);
+          const at = `${size.width}x${size.height}`;
+          const rows = await overlappingRows(app);
+          if (rows.length) note(`rows overlap at ${at}`, rows);
+          for (const css of [opened].flat()) {
+            const outside = await outsideWindow(app, css);
+            if (outside.length) note(`opened element at ${at}`, outside);
+          }
+        }
+      } finally {
+        await resizeWindow(app, WINDOW_SIZES[0]);
+      }
+    },
+    assertClean(t) {
+      const found = problems;
+      problems = [];
+      if (!found.length) return;
+      for (const problem of found) t?.diagnostic(JSON.stringify(problem));
+      throw new Error(`what a person would meet on these screens:\n${JSON.stringify(found, null, 2)}`);
+    },
+  };
+}
