@@ -14,7 +14,6 @@ namespace quorvane::signin {
 namespace {
 
 constexpr std::string_view kAlreadyInProgress = "Sign-in is already in progress.";
-constexpr std::string_view kNotConfigured = "Sign-in is not configured.";
 
 enum class RevocationOutcome { Revoked, Unavailable, Absent };
 
@@ -87,7 +86,7 @@ commands::CommandAnswer browser_sign_in_command(shell::AppState& state,
   auto sign_in_guard = try_begin_sign_in(state);
   if (!sign_in_guard) return std::unexpected(sign_in_guard.error());
   const std::shared_ptr<const shell::OAuthConfig> config = state.oauth_config;
-  if (config == nullptr) return error_text(kNotConfigured);
+  if (config == nullptr) return error_text(SignInError::NotConfigured);
   if (auto done = run_browser_sign_in(state, *config, options.browser); !done) {
     return error_text(done.error());
   }
@@ -101,7 +100,7 @@ commands::CommandAnswer sign_in(shell::AppState& state, const SignInCommandOptio
   auto sign_in_guard = try_begin_sign_in(state);
   if (!sign_in_guard) return std::unexpected(sign_in_guard.error());
   const std::shared_ptr<const shell::OAuthConfig> config = state.oauth_config;
-  if (config == nullptr) return error_text(kNotConfigured);
+  if (config == nullptr) return error_text(SignInError::NotConfigured);
 
   if (state.http_agent != nullptr) {
     const auto token =
