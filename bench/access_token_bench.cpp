@@ -26,10 +26,9 @@ struct CachedSetup {
     state.oauth_config =
         std::make_shared<const shell::OAuthConfig>(shell::OAuthConfig{"http://127.0.0.1:9", "id"});
     state.http_agent = std::make_shared<http::Client>(http::ClientSettings{});
-    state.token_cache = std::make_shared<signin::AccessTokenCache>();
     state.credential_store = store;
     state.signed_in = true;
-    signin::cache_access_token(*state.token_cache, std::string(900, 'a'),
+    signin::cache_access_token(state.token_cache, std::string(900, 'a'),
                                *signin::unix_now() + 3600);
   }
 };

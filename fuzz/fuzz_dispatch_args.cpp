@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "commands/command_table.h"
 #include "commands/dispatcher.h"
 #include "shell/app_state_builder.h"
 
@@ -72,9 +73,9 @@ World& world() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const auto& names = commands::kCommandNames;
+  const auto table = commands::command_table();
   const std::string name =
-      data[0] < names.size() ? std::string(names[data[0]]) : std::string("unknown_command");
+      data[0] < table.size() ? std::string(table[data[0]].name) : std::string("unknown_command");
   const Json args = Json::parse(data + 1, data + size, nullptr, /*allow_exceptions=*/false);
   if (args.is_discarded()) return 0;
 

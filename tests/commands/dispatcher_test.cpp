@@ -6,6 +6,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "command_answer_probe.h"
+#include "commands/command_table.h"
 #include "core/base64.h"
 #include "fake_credential_store.h"
 #include "loopback_client.h"
@@ -32,6 +35,59 @@ class RecordingLauncher : public shell::BrowserLauncher {
     return true;
   }
   std::vector<std::string> opened;
+};
+
+// A browser the test lets go: `open` waits until `release` (ten seconds at most) and then
+// answers as told.
+class HeldLauncher : public shell::BrowserLauncher {
+ public:
+  bool open(const std::string& url) override {
+    std::unique_lock lock(mutex_);
+    urls_.push_back(url);
+    changed_.notify_all();
+    changed_.wait_for(lock, std::chrono::seconds(10), [&] { return answer_.has_value(); });
+    return answer_.value_or(false);
+  }
+  void release(bool opened) {
+    std::lock_guard lock(mutex_);
+    answer_ = opened;
+    changed_.notify_all();
+  }
+  // The n-th address it was asked to open, once it was.
+  std::optional<std::string> wait_for_open(std::size_t n) {
+    std::unique_lock lock(mutex_);
+    if (!changed_.wait_for(lock, std::chrono::seconds(10), [&] { return urls_.size() >= n; })) {
+      return std::nullopt;
+    }
+    return urls_[n - 1];
+  }
+  std::size_t opened_count() {
+    std::lock_guard lock(mutex_);
+    return urls_.size();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> urls_;
+  std::optional<bool> answer_;
+};
+
+// The port of the loopback listener named in an authorize address.
+int listener_port(const std::string& authorize_url) {
+  constexpr std::string_view kLoopback = "127.0.0.1%3A";
+  const auto at = authorize_url.find(kLoopback);
+  return at == std::string::npos ? 0 : std::stoi(authorize_url.substr(at + kLoopback.size()));
+}
+
+// Downloads go to one folder of the test's own.
+class FixedDownloadFolder : public shell::DownloadFolderSetting {
+ public:
+  explicit FixedDownloadFolder(fs::path folder) : folder_(std::move(folder)) {}
+  std::optional<fs::path> folder() override { return folder_; }
+
+ private:
+  fs::path folder_;
 };
 
 class DispatcherTest : public ::testing::Test {
@@ -66,22 +122,63 @@ class DispatcherTest : public ::testing::Test {
 };
 
 TEST_F(DispatcherTest, NamesOutsideTheThirteenAreNotHandledAndNotAnswered) {
-  for (const std::string name :
-       {"", "Sign_in", "SIGN_IN", "Desktop_config", "sign_in ", " sign_in", "signin", "sign-in",
-        "access_tokens", "open", "plugin:event|listen"}) {
+  for (const std::string& name : std::vector<std::string>{
+           "", "Sign_in", "SIGN_IN", "Desktop_config", "sign_in ", " sign_in", "signin", "sign-in",
+           "access_tokens", "open", "plugin:event|listen", std::string("sign_in\0", 8)}) {
     CommandAnswerProbe probe;
     Responder responder = probe.responder();
     EXPECT_FALSE(dispatch_command(*state_, runtime_, command_thread_, name, Json::object(),
                                   std::move(responder)))
         << name;
     EXPECT_TRUE(responder.pending()) << "the caller keeps the responder for its own error";
-    std::move(responder).answer(std::unexpected(unknown_command_message(name)));
-    EXPECT_EQ(probe.count(), 1u);
+    EXPECT_EQ(probe.count(), 0u) << name << " was answered by the handler";
+    EXPECT_EQ(find_command(name), nullptr) << name;
   }
   EXPECT_EQ(unknown_command_message("Sign_in"), "Command `Sign_in` was not found.");
   EXPECT_FALSE(state_->signed_in.load());
   EXPECT_FALSE(state_->automatic_sign_in.load());
   EXPECT_FALSE(fs::exists(state_->automatic_sign_in_path));
+}
+
+// Where each command runs and what it answers when it ends unrun: after the window has closed,
+// every command taken from the queue or its own thread is dropped and answers its sentence.
+TEST_F(DispatcherTest, EachCommandRunsWhereItsTableSaysAndFailsWithItsSentence) {
+  struct Case {
+    std::string name;
+    RunsOn runs_on;
+    std::string sentence;
+  };
+  const std::vector<Case> cases = {
+      {"sign_in", RunsOn::OwnThread, "Sign-in could not be completed."},
+      {"sign_in_browser", RunsOn::OwnThread, "Sign-in could not be completed."},
+      {"switch_organization", RunsOn::OwnThread, "Sign-in could not be completed."},
+      {"sign_out", RunsOn::OwnThread, "Sign-in could not be completed."},
+      {"set_automatic_sign_in", RunsOn::SerialQueue, "Automatic sign-in could not be saved."},
+      {"desktop_config", RunsOn::SerialQueue, "The request could not be sent."},
+      {"access_token", RunsOn::WorkerPool, "The saved sign-in could not be refreshed."},
+      {"api_request", RunsOn::WorkerPool, "The request could not be sent."},
+      {"save_download", RunsOn::SerialQueue, "The download could not be completed."},
+      {"open_external", RunsOn::SerialQueue, "The link could not be opened."},
+      {"set_background_running", RunsOn::SerialQueue, "The request could not be sent."},
+      {"native_notification_settings", RunsOn::SerialQueue, "The request could not be sent."},
+      {"set_native_notifications", RunsOn::SerialQueue, "The request could not be sent."},
+  };
+  ASSERT_EQ(command_table().size(), cases.size());
+  ASSERT_TRUE(command_thread_.stop(std::chrono::seconds(5)));
+  for (const auto& c : cases) {
+    const CommandEntry* entry = find_command(c.name);
+    ASSERT_NE(entry, nullptr) << c.name;
+    EXPECT_EQ(entry->name, c.name);
+    EXPECT_EQ(entry->runs_on, c.runs_on) << c.name;
+    EXPECT_EQ(entry->failure_sentence, c.sentence) << c.name;
+    if (c.runs_on == RunsOn::WorkerPool) continue;  // the run time still runs its tasks
+    auto answer = call(c.name, {{"enabled", true}, {"url", "https://example.com/"}});
+    ASSERT_TRUE(answer && !answer->has_value()) << c.name;
+    EXPECT_EQ(answer->error(), c.sentence) << c.name;
+  }
+  EXPECT_TRUE(launcher_->opened.empty());
+  EXPECT_FALSE(fs::exists(dir_ / "data"));
+  EXPECT_FALSE(state_->automatic_sign_in.load());
 }
 
 TEST_F(DispatcherTest, AnswersArgumentErrorsWithoutRunningTheBody) {
@@ -164,89 +261,148 @@ TEST_F(DispatcherTest, SignInCommandsReachTheirBodies) {
   EXPECT_TRUE(launcher_->opened.empty());
 }
 
-// A browser the test lets go: `open` waits until `release` (ten seconds at most) and then
-// answers as told.
-class HeldLauncher : public shell::BrowserLauncher {
- public:
-  bool open(const std::string& url) override {
-    std::unique_lock lock(mutex_);
-    urls_.push_back(url);
-    changed_.notify_all();
-    changed_.wait_for(lock, std::chrono::seconds(10), [&] { return answer_.has_value(); });
-    return answer_.value_or(false);
-  }
-  void release(bool opened) {
-    std::lock_guard lock(mutex_);
-    answer_ = opened;
-    changed_.notify_all();
-  }
-  // The n-th address it was asked to open, once it was.
-  std::optional<std::string> wait_for_open(std::size_t n) {
-    std::unique_lock lock(mutex_);
-    if (!changed_.wait_for(lock, std::chrono::seconds(10), [&] { return urls_.size() >= n; })) {
-      return std::nullopt;
-    }
-    return urls_[n - 1];
+class DispatcherSignInTest : public DispatcherTest {
+ protected:
+  void SetUp() override {
+    DispatcherTest::SetUp();
+    state_->browser_launcher = browser_;
+    state_->download_folder = std::make_shared<FixedDownloadFolder>(dir_ / "downloads");
+    state_->oauth_config = std::make_shared<const shell::OAuthConfig>(
+        shell::OAuthConfig{"https://auth.example.test", "QvDesktopTest001"});
   }
 
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<std::string> urls_;
-  std::optional<bool> answer_;
+  // Starts a browser sign-in whose browser opens but whose user never comes back; returns the
+  // port of its waiting listener.
+  int start_waiting_sign_in(CommandAnswerProbe& probe) {
+    browser_->release(true);
+    EXPECT_TRUE(dispatch_command(*state_, runtime_, command_thread_, "sign_in_browser",
+                                 Json::object(), probe.responder()));
+    const auto url = browser_->wait_for_open(1);
+    EXPECT_TRUE(url.has_value());
+    return url ? listener_port(*url) : 0;
+  }
+
+  // Dispatches and waits at most a second: long enough for any answer that does not wait on the
+  // sign-in, far short of the listener's wait for the user.
+  std::optional<CommandAnswer> call_quickly(std::string_view name, const Json& args) {
+    CommandAnswerProbe probe;
+    EXPECT_TRUE(
+        dispatch_command(*state_, runtime_, command_thread_, name, args, probe.responder()));
+    return probe.wait(std::chrono::seconds(1));
+  }
+
+  std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::shared_ptr<HeldLauncher> browser_ = std::make_shared<HeldLauncher>();
 };
 
-// The port of the loopback listener named in an authorize address.
-int listener_port(const std::string& authorize_url) {
-  constexpr std::string_view kLoopback = "127.0.0.1%3A";
-  const auto at = authorize_url.find(kLoopback);
-  return at == std::string::npos ? 0 : std::stoi(authorize_url.substr(at + kLoopback.size()));
+// While a browser sign-in waits for the user, a second sign-in command is refused at once and
+// every other command answers as it would without the sign-in, in the order it was sent.
+TEST_F(DispatcherSignInTest, NothingWaitsBehindABrowserSignIn) {
+  CommandAnswerProbe sign_in;
+  ASSERT_GT(start_waiting_sign_in(sign_in), 0);
+
+  struct Case {
+    std::string name;
+    Json args;
+    std::string answer;  // the JSON answer, or "error: " and the sentence
+  };
+  const std::string config =
+      R"({"apiBaseUrl":null,"oauthConfigured":true,"signedIn":false,"automaticSignIn":%s,)"
+      R"("backgroundRunning":false,"platform":"windows","backgroundSupported":false,)"
+      R"("nativeNotificationsSupported":false})";
+  const auto config_with = [&](const char* automatic) {
+    std::string text = config;
+    text.replace(text.find("%s"), 2, automatic);
+    return text;
+  };
+  const std::vector<Case> cases = {
+      {"sign_in", Json::object(), "error: Sign-in is already in progress."},
+      {"sign_in_browser", Json::object(), "error: Sign-in is already in progress."},
+      {"switch_organization", Json::object(), "error: Sign-in is already in progress."},
+      {"sign_out", Json::object(), "error: Sign-in is already in progress."},
+      {"set_automatic_sign_in", {{"enabled", true}}, "null"},
+      {"desktop_config", Json::object(), config_with("true")},
+      {"set_automatic_sign_in", {{"enabled", false}}, "null"},
+      {"desktop_config", Json::object(), config_with("false")},
+      {"save_download",
+       {{"filename", "report.pdf"}, {"bodyBase64", "JVBERg=="}},
+       Json((dir_ / "downloads" / "report.pdf").string()).dump()},
+      {"open_external", {{"url", "https://example.com/"}}, "null"},
+      {"set_background_running",
+       {{"enabled", true}},
+       "error: Background running is not available on this platform yet."},
+      {"native_notification_settings", Json::object(),
+       R"({"changes":false,"intelligence":false,"permission":"unavailable"})"},
+      {"set_native_notifications",
+       {{"changes", true}, {"intelligence", false}},
+       R"({"changes":false,"intelligence":false,"permission":"unavailable"})"},
+      {"access_token", Json::object(), "null"},
+      {"api_request",
+       {{"request", {{"method", "GET"}, {"url", "https://x.test/"}, {"headers", Json::array()}}}},
+       "error: The API address is not configured."},
+  };
+  for (const auto& c : cases) {
+    const auto answer = call_quickly(c.name, c.args);
+    ASSERT_TRUE(answer.has_value()) << c.name << " waited";
+    EXPECT_EQ(*answer ? (*answer)->dump() : "error: " + answer->error(), c.answer) << c.name;
+  }
+  EXPECT_EQ(sign_in.count(), 0u) << "the waiting sign-in was disturbed";
+  EXPECT_EQ(read_file(dir_ / "downloads" / "report.pdf"), "%PDF");
+  EXPECT_EQ(browser_->opened_count(), 2u);  // the sign-in's browser and the link
+
+  ASSERT_TRUE(command_thread_.stop(std::chrono::seconds(5)));
+  EXPECT_EQ(sign_in.wait()->error(), "Sign-in was cancelled.");
 }
 
-// The handler never waits for a command: while a browser sign-in waits, the caller is free and
-// later commands wait their turn; when the window closes, the wait ends and the listener closes.
-TEST_F(DispatcherTest, SynchronousCommandsRunInTurnOnTheCommandThread) {
-  auto launcher = std::make_shared<HeldLauncher>();
-  state_->browser_launcher = launcher;
-  state_->oauth_config = std::make_shared<const shell::OAuthConfig>(
-      shell::OAuthConfig{"https://auth.example.test", "QvDesktopTest001"});
+// Sign-in commands sent together: exactly one runs, every other is refused at once.
+TEST_F(DispatcherSignInTest, SignInCommandsSentTogetherRunOneAtATime) {
+  browser_->release(true);
+  std::vector<std::unique_ptr<CommandAnswerProbe>> probes;
+  for (const char* name : {"sign_in_browser", "switch_organization", "sign_in", "sign_in_browser",
+                           "switch_organization", "sign_in"}) {
+    probes.push_back(std::make_unique<CommandAnswerProbe>());
+    ASSERT_TRUE(dispatch_command(*state_, runtime_, command_thread_, name, Json::object(),
+                                 probes.back()->responder()));
+  }
+  ASSERT_TRUE(browser_->wait_for_open(1).has_value());
+  std::size_t refused = 0;
+  for (auto& probe : probes) {
+    if (const auto answer = probe->wait(std::chrono::seconds(1))) {
+      ASSERT_FALSE(answer->has_value());
+      EXPECT_EQ(answer->error(), "Sign-in is already in progress.");
+      ++refused;
+    }
+  }
+  EXPECT_EQ(refused, probes.size() - 1);
+  EXPECT_EQ(browser_->opened_count(), 1u);
+  ASSERT_TRUE(command_thread_.stop(std::chrono::seconds(5)));
+}
 
+// The window closes while a browser sign-in waits: the sign-in gives up and closes its listener,
+// and what the commands sent meanwhile saved is there in full.
+TEST_F(DispatcherSignInTest, ClosingDuringASignInEndsItAndKeepsWhatOthersSaved) {
   CommandAnswerProbe sign_in;
-  CommandAnswerProbe config;
-  ASSERT_TRUE(dispatch_command(*state_, runtime_, command_thread_, "sign_in_browser",
-                               Json::object(), sign_in.responder()));
-  ASSERT_TRUE(dispatch_command(*state_, runtime_, command_thread_, "desktop_config", Json::object(),
-                               config.responder()));
-  ASSERT_TRUE(launcher->wait_for_open(1).has_value());
-  EXPECT_EQ(sign_in.count(), 0u);
-  EXPECT_EQ(config.count(), 0u) << "a second command ran beside the sign-in";
-  launcher->release(false);
-  auto answered = config.wait();
-  ASSERT_TRUE(answered && answered->has_value());
-  ASSERT_EQ(sign_in.count(), 1u) << "desktop_config ran before the sign-in had answered";
-  EXPECT_EQ(sign_in.wait()->error(), "The browser could not be opened.");
-
-  // The browser opens, the user never comes back; then the window closes.
-  launcher->release(true);
-  CommandAnswerProbe waiting;
-  CommandAnswerProbe queued;
-  ASSERT_TRUE(dispatch_command(*state_, runtime_, command_thread_, "sign_in_browser",
-                               Json::object(), waiting.responder()));
-  ASSERT_TRUE(dispatch_command(*state_, runtime_, command_thread_, "set_automatic_sign_in",
-                               {{"enabled", true}}, queued.responder()));
-  const auto url = launcher->wait_for_open(2);
-  ASSERT_TRUE(url.has_value());
-  const int port = listener_port(*url);
+  const int port = start_waiting_sign_in(sign_in);
   ASSERT_GT(port, 0);
+  const std::string body(256 * 1024, 'q');
+  const auto saved = call_quickly("save_download",
+                                  {{"filename", "big.txt"}, {"bodyBase64", base64::encode(body)}});
+  ASSERT_TRUE(saved && saved->has_value());
+  const auto flag = call_quickly("set_automatic_sign_in", {{"enabled", true}});
+  ASSERT_TRUE(flag && flag->has_value());
+
   EXPECT_TRUE(command_thread_.stop(std::chrono::seconds(5)));
-  ASSERT_EQ(waiting.count(), 1u);
-  EXPECT_EQ(waiting.wait()->error(), "Sign-in was cancelled.");
+  ASSERT_EQ(sign_in.count(), 1u);
+  EXPECT_EQ(sign_in.wait()->error(), "Sign-in was cancelled.");
   EXPECT_FALSE(testing::LoopbackClient(static_cast<std::uint16_t>(port)).connected());
-  // The command still waiting was dropped unrun, with its failure sentence.
-  ASSERT_EQ(queued.count(), 1u);
-  EXPECT_EQ(queued.wait()->error(), "Automatic sign-in could not be saved.");
-  EXPECT_FALSE(state_->automatic_sign_in.load());
   EXPECT_FALSE(state_->signed_in.load());
+  EXPECT_TRUE(state_->automatic_sign_in.load());
+  EXPECT_EQ(read_file(state_->automatic_sign_in_path), "enabled\n");
+  EXPECT_EQ(read_file(dir_ / "downloads" / "big.txt"), body);
 }
 
 TEST_F(DispatcherTest, BackgroundRunningIsRefusedWhateverItAsks) {

@@ -101,8 +101,7 @@ TEST(BuildAppState, InitialValues) {
   EXPECT_EQ(settings.connect_timeout, std::chrono::seconds(30));
   EXPECT_EQ(settings.max_body_bytes, 10485760u);
   EXPECT_TRUE(settings.reuse_connections);
-  ASSERT_TRUE(state->token_cache);
-  EXPECT_FALSE(state->token_cache->cached_token);
+  EXPECT_FALSE(state->token_cache.cached_token);
   EXPECT_EQ(state->automatic_sign_in_path, fs::path("/data/automatic-sign-in"));
   EXPECT_FALSE(state->restore_state.restore_attempted);
   EXPECT_FALSE(state->restore_state.restore_succeeded);

@@ -66,7 +66,6 @@ struct Harness {
   Harness() {
     state.oauth_config = provider.config();
     state.http_agent = std::make_shared<http::Client>(shell::token_client_settings());
-    state.token_cache = std::make_shared<AccessTokenCache>();
     state.credential_store = store;
   }
 
@@ -80,8 +79,8 @@ struct Harness {
     return store->get(credential_service, credential_user);
   }
   std::optional<CachedToken> cached() {
-    std::lock_guard lock(state.token_cache->cached_token_mutex);
-    return state.token_cache->cached_token;
+    std::lock_guard lock(state.token_cache.cached_token_mutex);
+    return state.token_cache.cached_token;
   }
 };
 
@@ -106,7 +105,7 @@ TEST(AccessTokenCommand, AnswerTable) {
   const auto signed_in_with_stale = [stale](Harness& h) {
     h.state.signed_in = true;
     h.store->put(credential_service, credential_user, stale);
-    h.state.token_cache->cached_token = CachedToken{"expired", 1};
+    h.state.token_cache.cached_token = CachedToken{"expired", 1};
   };
   const std::string not_refreshed = "The saved sign-in could not be refreshed.";
   const std::string store_failed =
@@ -117,11 +116,11 @@ TEST(AccessTokenCommand, AnswerTable) {
        [t](Harness& h) {
          h.state.oauth_config.reset();
          h.state.signed_in = true;
-         cache_access_token(*h.state.token_cache, "cached", t + 3600);
+         cache_access_token(h.state.token_cache, "cached", t + 3600);
        },
        Json(nullptr), 0, [](Harness& h) { EXPECT_EQ(h.store->calls(), 0); }},
       {"valid cached token while signed out",
-       [t](Harness& h) { cache_access_token(*h.state.token_cache, "cached", t + 3600); },
+       [t](Harness& h) { cache_access_token(h.state.token_cache, "cached", t + 3600); },
        token("cached"), 0, [](Harness& h) { EXPECT_EQ(h.store->calls(), 0); }},
       {"no cached token, signed out: the store is not read",
        [t](Harness& h) {
@@ -131,7 +130,7 @@ TEST(AccessTokenCommand, AnswerTable) {
       {"nothing saved: null and the cache is cleared",
        [](Harness& h) {
          h.state.signed_in = true;
-         h.state.token_cache->cached_token = CachedToken{"expired", 1};
+         h.state.token_cache.cached_token = CachedToken{"expired", 1};
        },
        Json(nullptr), 0, [](Harness& h) { EXPECT_FALSE(h.cached().has_value()); }},
       {"unreadable saved text: deleted, null",
@@ -262,12 +261,12 @@ TEST(AccessTokenCommand, AnswerTable) {
 TEST(AccessTokenCommand, CachedTokenIsAnsweredWithoutTheBlockingJob) {
   Harness h;
   h.state.signed_in = true;
-  cache_access_token(*h.state.token_cache, "cached", now() + 3600);
+  cache_access_token(h.state.token_cache, "cached", now() + 3600);
   const auto answer = access_token_without_refresh(h.state);
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(*answer, commands::CommandAnswer(Json("cached")));
   // Signed in without a usable cached token: the blocking job has to run.
-  clear_cached_access_token(*h.state.token_cache);
+  clear_cached_access_token(h.state.token_cache);
   EXPECT_FALSE(access_token_without_refresh(h.state).has_value());
 }
 
@@ -276,8 +275,7 @@ TEST(AccessTokenCommand, TheJobKeepsItsOwnReferences) {
   h->state.signed_in = true;
   h->store->put(credential_service, credential_user, saved_text("saved", "rt", now() + 3600));
   auto job = refresh_access_token_task(h->state);
-  // The state's handles go away before the job runs.
-  h->state.token_cache.reset();
+  // The state's handles go away before the job runs; the cache is part of the state itself.
   h->state.http_agent.reset();
   h->state.oauth_config.reset();
   h->state.credential_store.reset();
@@ -333,7 +331,7 @@ TEST(AccessTokenCommand, NoTokenTextReachesStandardError) {
     const auto refreshed = h.access_token();  // load, refresh, save, cache
     const auto cached = h.access_token();     // from the cache
     h.provider.answer_token(400, R"({"error":"invalid_grant"})");
-    clear_cached_access_token(*h.state.token_cache);
+    clear_cached_access_token(h.state.token_cache);
     h.store->put(credential_service, credential_user, saved_text(secrets[2], secrets[3], 1));
     const auto refused = h.access_token();  // refused, deleted
     captured = capture.finish();

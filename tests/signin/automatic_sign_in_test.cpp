@@ -164,7 +164,7 @@ TEST(RestoreOnceTest, ValidSavedTokenIsCachedWithoutARequest) {
   EXPECT_TRUE(restore_sign_in_once(world.state));
   EXPECT_TRUE(world.provider.token_requests.empty());
   EXPECT_EQ(world.store->writes, 0);
-  EXPECT_EQ(cached_access_token(*world.state.token_cache, *unix_now()), "saved-access");
+  EXPECT_EQ(cached_access_token(world.state.token_cache, *unix_now()), "saved-access");
 }
 
 TEST(RestoreOnceTest, SignedInOrCachedAnswersTrueWithoutAnAttempt) {
@@ -174,7 +174,7 @@ TEST(RestoreOnceTest, SignedInOrCachedAnswersTrueWithoutAnAttempt) {
   EXPECT_TRUE(restore_sign_in_once(world.state));
 
   world.state.signed_in = false;
-  cache_access_token(*world.state.token_cache, "cached", kFarFuture);
+  cache_access_token(world.state.token_cache, "cached", kFarFuture);
   EXPECT_TRUE(restore_sign_in_once(world.state));
   EXPECT_FALSE(world.state.signed_in);  // the cache alone does not sign in
   EXPECT_FALSE(world.state.restore_state.restore_attempted);

@@ -24,8 +24,8 @@ class BrowserSignInTest : public ::testing::Test {
     return run_browser_sign_in(world.state, *world.state.oauth_config, {limits});
   }
   std::optional<CachedToken> cached() {
-    std::lock_guard lock(world.state.token_cache->cached_token_mutex);
-    return world.state.token_cache->cached_token;
+    std::lock_guard lock(world.state.token_cache.cached_token_mutex);
+    return world.state.token_cache.cached_token;
   }
 
   testing::SignInWorld world;
@@ -87,7 +87,7 @@ class BrowserSignInFailureTest : public BrowserSignInTest,
 
 TEST_P(BrowserSignInFailureTest, KeepsThePreviousSignIn) {
   world.save("old-access", "old-refresh", 4102444800);
-  cache_access_token(*world.state.token_cache, "old-access", 4102444800);
+  cache_access_token(world.state.token_cache, "old-access", 4102444800);
   GetParam().arrange(world);
 
   EXPECT_EQ(run(), std::unexpected(GetParam().error));

@@ -33,7 +33,7 @@ TEST(BrowserSignInXdgOpenTest, CompletesThroughAStandInXdgOpen) {
   EXPECT_EQ(read_stored_credentials_json(world.saved().value_or("")),
             (StoredCredentials{
                 "issued-access", "issued-refresh",
-                world.state.token_cache->cached_token.value_or(CachedToken{}).expires_at_unix}));
+                world.state.token_cache.cached_token.value_or(CachedToken{}).expires_at_unix}));
 }
 
 }  // namespace

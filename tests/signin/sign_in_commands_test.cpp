@@ -39,9 +39,9 @@ class SignInCommandsTest : public ::testing::Test {
     return o;
   }
   std::optional<std::string> cached() {
-    std::lock_guard lock(world.state.token_cache->cached_token_mutex);
-    if (!world.state.token_cache->cached_token) return std::nullopt;
-    return world.state.token_cache->cached_token->access_token;
+    std::lock_guard lock(world.state.token_cache.cached_token_mutex);
+    if (!world.state.token_cache.cached_token) return std::nullopt;
+    return world.state.token_cache.cached_token->access_token;
   }
   std::uint64_t now() { return *unix_now(); }
   std::string flag_file() {
@@ -54,7 +54,7 @@ class SignInCommandsTest : public ::testing::Test {
 };
 
 TEST_F(SignInCommandsTest, SignInRestoresAValidCachedTokenWithoutTheStore) {
-  cache_access_token(*world.state.token_cache, "cached", now() + 3600);
+  cache_access_token(world.state.token_cache, "cached", now() + 3600);
   EXPECT_EQ(dump(sign_in(world.state, options())), R"({"outcome":"restored","message":null})");
   EXPECT_EQ(world.store->calls(), 0);
   EXPECT_TRUE(world.provider.token_requests.empty());
@@ -133,7 +133,7 @@ TEST_F(SignInCommandsTest, CommandsWithoutSignInConfigured) {
 
 TEST_F(SignInCommandsTest, BrowserSignInReplacesTheSavedSignIn) {
   world.save("old-access", "old-refresh", kFarFuture);
-  cache_access_token(*world.state.token_cache, "old-access", kFarFuture);
+  cache_access_token(world.state.token_cache, "old-access", kFarFuture);
   EXPECT_EQ(dump(sign_in_browser(world.state, options())), "null");
   EXPECT_EQ(cached(), "issued-access");
   EXPECT_EQ(read_stored_credentials_json(world.saved().value_or(""))->refresh_token,
@@ -211,7 +211,7 @@ TEST_P(SignOutTest, DeletesTheSavedSignInAndSwitchesEverythingOff) {
   } else {
     world.provider.revocation_status = c.revocation_status;
   }
-  cache_access_token(*world.state.token_cache, "saved-access", kFarFuture);
+  cache_access_token(world.state.token_cache, "saved-access", kFarFuture);
   world.state.signed_in = true;
   world.state.automatic_sign_in = true;
   world.state.restore_state = {true, true};
@@ -253,7 +253,7 @@ TEST_F(SignInCommandsTest, SignOutWithAFailingStoreChangesNothing) {
        {&testing::FakeCredentialStore::fail_read, &testing::FakeCredentialStore::fail_erase}) {
     testing::SignInWorld fresh;
     fresh.save("saved-access", "saved-refresh", kFarFuture);
-    cache_access_token(*fresh.state.token_cache, "saved-access", kFarFuture);
+    cache_access_token(fresh.state.token_cache, "saved-access", kFarFuture);
     fresh.state.signed_in = true;
     fresh.state.automatic_sign_in = true;
     (*fresh.store).*fail = true;
@@ -261,8 +261,8 @@ TEST_F(SignInCommandsTest, SignOutWithAFailingStoreChangesNothing) {
     EXPECT_TRUE(fresh.state.signed_in);
     EXPECT_TRUE(fresh.state.automatic_sign_in);
     EXPECT_FALSE(std::filesystem::exists(fresh.state.automatic_sign_in_path));
-    std::lock_guard lock(fresh.state.token_cache->cached_token_mutex);
-    EXPECT_TRUE(fresh.state.token_cache->cached_token.has_value());
+    std::lock_guard lock(fresh.state.token_cache.cached_token_mutex);
+    EXPECT_TRUE(fresh.state.token_cache.cached_token.has_value());
     EXPECT_TRUE(fresh.sign_in_lock_is_free());
   }
 }

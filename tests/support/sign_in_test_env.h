@@ -155,7 +155,6 @@ struct SignInWorld {
     state.oauth_config = std::make_shared<shell::OAuthConfig>(
         shell::OAuthConfig{provider.issuer(), "QvDesktopTest001"});
     state.http_agent = std::make_shared<http::Client>(http::ClientSettings{});
-    state.token_cache = std::make_shared<signin::AccessTokenCache>();
     state.automatic_sign_in_path = folder.path() / "io.quorvane.app" / "automatic-sign-in";
     state.credential_store = store;
     state.browser_launcher = browser;

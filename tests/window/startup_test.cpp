@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -150,15 +151,18 @@ TEST_F(StartDesktopAppTest, TheHandlerAnswersWhileTheLoopRuns) {
 }
 
 // The window closes while a browser sign-in waits for the user: the run ends, the sign-in gives up
-// and its listener is closed.
+// and its listener is closed, and what a command saved meanwhile stays saved.
 TEST_F(StartDesktopAppTest, ClosingTheWindowEndsAWaitingBrowserSignIn) {
   auto browser = std::make_shared<WaitedForBrowser>();
   RecordingBuilder builder;
   quorvane::testing::CommandAnswerProbe probe;
+  quorvane::testing::CommandAnswerProbe saved;
   std::optional<std::string> authorize_url;
   builder.while_running = [&] {
     EXPECT_TRUE(builder.handler("sign_in_browser", Json::object(), probe.responder()));
     authorize_url = browser->wait_for_first();
+    EXPECT_TRUE(builder.handler("set_automatic_sign_in", {{"enabled", true}}, saved.responder()));
+    EXPECT_TRUE(saved.wait(std::chrono::seconds(1)).has_value()) << "it waited for the sign-in";
   };
   StartupParts startup = parts();
   startup.services.browser_launcher = browser;
@@ -173,6 +177,10 @@ TEST_F(StartDesktopAppTest, ClosingTheWindowEndsAWaitingBrowserSignIn) {
   const int port = std::stoi(authorize_url->substr(at + kLoopback.size()));
   EXPECT_FALSE(quorvane::testing::LoopbackClient(static_cast<std::uint16_t>(port)).connected());
   EXPECT_FALSE(builder.state->signed_in.load());
+  ASSERT_EQ(saved.count(), 1u);
+  EXPECT_TRUE(saved.wait()->has_value());
+  std::ifstream flag(builder.state->automatic_sign_in_path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(flag), {}), "enabled\n");
 }
 
 TEST_F(StartDesktopAppTest, AnUnreadableConfigurationStillOpensTheWindow) {

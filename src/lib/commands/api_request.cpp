@@ -6,6 +6,7 @@
 
 #include "core/base64.h"
 #include "core/text.h"
+#include "shell/desktop_config.h"
 #include "url/url.h"
 
 namespace quorvane::commands {
@@ -99,10 +100,10 @@ std::expected<ApiRequest, std::string> assemble(const Json& method, const Json& 
 
 }  // namespace
 
-const char* api_request_error_text(ApiRequestError error) {
+std::string_view api_request_error_text(ApiRequestError error) {
   switch (error) {
     case ApiRequestError::OutsideApiBase:
-      return kApiNotConfigured;
+      return shell::kApiAddressNotConfiguredMessage;
     case ApiRequestError::NotSent:
       break;
   }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "commands/command_answer.h"
 #include "core/json.h"
 #include "http/client.h"
 
@@ -18,9 +19,6 @@ namespace quorvane::commands {
 inline constexpr std::chrono::milliseconds kApiRequestTimeout{30000};
 inline constexpr std::chrono::milliseconds kApiConnectTimeout{30000};
 inline constexpr std::size_t kMaxApiBodyBytes = 33554432;  // 32 MiB, counted after decoding
-
-inline constexpr const char* kApiNotConfigured = "The API address is not configured.";
-inline constexpr const char* kRequestNotSent = "The request could not be sent.";
 
 struct ApiRequest {
   std::string method;
@@ -37,11 +35,11 @@ struct ApiResponse {
 };
 
 enum class ApiRequestError {
-  OutsideApiBase,  // "The API address is not configured."
-  NotSent,         // "The request could not be sent."
+  OutsideApiBase,  // shell::kApiAddressNotConfiguredMessage
+  NotSent,         // kRequestNotSent
 };
 
-[[nodiscard]] const char* api_request_error_text(ApiRequestError error);
+[[nodiscard]] std::string_view api_request_error_text(ApiRequestError error);
 
 // The client settings of one call: 30 s overall, 30 s connect, 32 MiB body, no reuse.
 [[nodiscard]] http::ClientSettings api_client_settings();

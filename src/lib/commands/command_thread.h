@@ -1,7 +1,8 @@
 #pragma once
-// The one thread of the synchronous commands. They run there one at a time, in the order they
-// arrive, so that the event loop never waits on a command: the window repaints, moves and closes
-// while a browser sign-in waits for the user.
+// The threads of the synchronous commands. Most of them run on one thread, one at a time, in the
+// order they arrive, so that the event loop never waits on a command. A command that may wait
+// for the user (a browser sign-in) runs on a thread of its own beside that queue instead, so that
+// nothing queued waits behind it.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -17,7 +18,7 @@ class CommandThread {
   using Task = std::move_only_function<void(std::stop_token)>;
 
   CommandThread();
-  // Stops as `stop` does, but waits for the running command however long it takes.
+  // Stops as `stop` does, but waits for every running command however long it takes.
   ~CommandThread();
   CommandThread(const CommandThread&) = delete;
   CommandThread& operator=(const CommandThread&) = delete;
@@ -26,9 +27,13 @@ class CommandThread {
   // dropped unrun.
   void post(Task task);
 
-  // Asks the running command to give up, drops those still waiting unrun, and waits up to `grace`
-  // for the thread to end. True when it ended; otherwise the thread is left to finish its command
-  // alone (it keeps what it uses alive) and ends by itself.
+  // Starts `task` at once on a thread of its own, beside the queue, and returns. After a stop, or
+  // when no thread can be started, the task is dropped unrun.
+  void run_apart(Task task);
+
+  // Asks the running commands to give up, drops those still queued unrun, and waits up to `grace`
+  // for every command thread to end. True when they all ended; otherwise those still running are
+  // left to finish alone (they keep what they use alive) and end by themselves.
   bool stop(std::chrono::milliseconds grace);
 
  private:

@@ -14,9 +14,7 @@ class Responder {
  public:
   using Sink = std::move_only_function<void(CommandAnswer)>;
 
-  inline static const std::string kDefaultUnansweredSentence = "The request could not be sent.";
-
-  explicit Responder(Sink sink, std::string unanswered_sentence = kDefaultUnansweredSentence)
+  explicit Responder(Sink sink, std::string unanswered_sentence = std::string(kRequestNotSent))
       : sink_(std::move(sink)), unanswered_sentence_(std::move(unanswered_sentence)) {}
   Responder(Responder&& other) noexcept
       : sink_(std::exchange(other.sink_, nullptr)),

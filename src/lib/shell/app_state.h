@@ -29,7 +29,7 @@ struct AppState {
   std::optional<std::string> api_base_url;
   std::shared_ptr<const OAuthConfig> oauth_config;
   std::shared_ptr<http::Client> http_agent;
-  std::shared_ptr<signin::AccessTokenCache> token_cache;
+  signin::AccessTokenCache token_cache;
   std::filesystem::path automatic_sign_in_path;
 
   std::mutex restore_state_mutex;  // short lock

@@ -20,7 +20,6 @@ std::unique_ptr<AppState> build_app_state(DesktopConfig config,
   state->api_base_url = std::move(config.api_base_url);
   state->oauth_config = std::move(config.oauth_config);
   state->http_agent = std::make_shared<http::Client>(token_client_settings());
-  state->token_cache = std::make_shared<signin::AccessTokenCache>();
   state->automatic_sign_in_path = std::move(automatic_sign_in_path);
   state->automatic_sign_in.store(automatic_sign_in);
   state->credential_store = std::move(services.credential_store);

@@ -19,19 +19,17 @@ std::optional<commands::CommandAnswer> access_token_without_refresh(shell::AppSt
   const auto now = unix_now();
   if (!now) return error_answer(now.error());
   // A valid cached token is answered whatever the signed-in flag says.
-  if (state.token_cache) {
-    if (auto token = cached_access_token(*state.token_cache, *now)) {
-      return commands::CommandAnswer(Json(std::move(*token)));
-    }
+  if (auto token = cached_access_token(state.token_cache, *now)) {
+    return commands::CommandAnswer(Json(std::move(*token)));
   }
   if (!state.signed_in.load()) return commands::CommandAnswer(Json(nullptr));
   return std::nullopt;
 }
 
 std::function<commands::CommandAnswer()> refresh_access_token_task(shell::AppState& state) {
-  return [cache = state.token_cache, http_agent = state.http_agent, config = state.oauth_config,
+  return [cache = &state.token_cache, http_agent = state.http_agent, config = state.oauth_config,
           store = state.credential_store]() -> commands::CommandAnswer {
-    if (!cache || !http_agent || !config) return commands::CommandAnswer(Json(nullptr));
+    if (!http_agent || !config) return commands::CommandAnswer(Json(nullptr));
     auto token = valid_access_token(*cache, *http_agent, *config, store);
     if (!token) return error_answer(token.error());
     if (!*token) return commands::CommandAnswer(Json(nullptr));

@@ -22,8 +22,8 @@ bool attempt_restore(shell::AppState& state) {
     const auto saved = load_stored_credentials(state.credential_store);
     return saved.has_value() && saved->has_value();
   }
-  if (state.http_agent == nullptr || state.token_cache == nullptr) return false;
-  const auto token = valid_access_token(*state.token_cache, *state.http_agent, *state.oauth_config,
+  if (state.http_agent == nullptr) return false;
+  const auto token = valid_access_token(state.token_cache, *state.http_agent, *state.oauth_config,
                                         state.credential_store);
   if (token) return token->has_value();
   switch (token.error()) {
@@ -60,8 +60,7 @@ commands::CommandAnswer set_automatic_sign_in(shell::AppState& state, bool enabl
 
 bool restore_sign_in_once(shell::AppState& state) {
   if (state.signed_in.load()) return true;
-  if (const auto now = unix_now();
-      now && state.token_cache != nullptr && cached_access_token(*state.token_cache, *now)) {
+  if (const auto now = unix_now(); now && cached_access_token(state.token_cache, *now)) {
     return true;
   }
 

@@ -64,7 +64,7 @@ std::expected<void, SignInError> run_browser_sign_in(shell::AppState& state,
   if (!issued) return std::unexpected(issued.error());
 
   // Released in reverse: the credential store first, then the refresh lock.
-  const auto refresh_guard = lock_token_refresh(*state.token_cache);
+  const auto refresh_guard = lock_token_refresh(state.token_cache);
   const auto store_guard = lock_credential_store(state);
   if (!issued->refresh_token) return std::unexpected(SignInError::InvalidTokenResponse);
   const StoredCredentials credentials{issued->access_token, *issued->refresh_token,
@@ -72,7 +72,7 @@ std::expected<void, SignInError> run_browser_sign_in(shell::AppState& state,
   if (auto saved = save_stored_credentials(state.credential_store, credentials); !saved) {
     return std::unexpected(saved.error());
   }
-  cache_access_token(*state.token_cache, issued->access_token, issued->expires_at_unix);
+  cache_access_token(state.token_cache, issued->access_token, issued->expires_at_unix);
   return {};
 }
 

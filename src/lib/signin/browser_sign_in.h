@@ -1,7 +1,7 @@
 #pragma once
 // Sign-in through the user's default browser: authorization code with PKCE, the redirect
-// received by a loopback listener on 127.0.0.1. Runs on the calling thread (the command thread);
-// only the wait for the redirect runs on a thread of its own, which is joined before this
+// received by a loopback listener on 127.0.0.1. Runs on the calling thread (the sign-in command's
+// own); only the wait for the redirect runs on a thread of its own, which is joined before this
 // returns.
 #include <expected>
 #include <stop_token>

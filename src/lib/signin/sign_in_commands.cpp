@@ -14,7 +14,6 @@ namespace quorvane::signin {
 namespace {
 
 constexpr std::string_view kAlreadyInProgress = "Sign-in is already in progress.";
-constexpr std::string_view kNotConfigured = "Sign-in is not configured.";
 
 enum class RevocationOutcome { Revoked, Unavailable, Absent };
 
@@ -87,7 +86,7 @@ commands::CommandAnswer browser_sign_in_command(shell::AppState& state,
   auto sign_in_guard = try_begin_sign_in(state);
   if (!sign_in_guard) return std::unexpected(sign_in_guard.error());
   const std::shared_ptr<const shell::OAuthConfig> config = state.oauth_config;
-  if (config == nullptr) return error_text(kNotConfigured);
+  if (config == nullptr) return error_text(SignInError::NotConfigured);
   if (auto done = run_browser_sign_in(state, *config, options.browser); !done) {
     return error_text(done.error());
   }
@@ -101,11 +100,11 @@ commands::CommandAnswer sign_in(shell::AppState& state, const SignInCommandOptio
   auto sign_in_guard = try_begin_sign_in(state);
   if (!sign_in_guard) return std::unexpected(sign_in_guard.error());
   const std::shared_ptr<const shell::OAuthConfig> config = state.oauth_config;
-  if (config == nullptr) return error_text(kNotConfigured);
+  if (config == nullptr) return error_text(SignInError::NotConfigured);
 
-  if (state.http_agent != nullptr && state.token_cache != nullptr) {
+  if (state.http_agent != nullptr) {
     const auto token =
-        valid_access_token(*state.token_cache, *state.http_agent, *config, state.credential_store);
+        valid_access_token(state.token_cache, *state.http_agent, *config, state.credential_store);
     if (token && token->has_value()) {
       state.signed_in.exchange(true);
       return serialize_sign_in_response("restored", std::nullopt);
@@ -137,7 +136,7 @@ commands::CommandAnswer sign_out(shell::AppState& state, const SignInCommandOpti
   // Taken in this order and released in reverse: credential store, refresh, sign-in.
   auto sign_in_guard = try_begin_sign_in(state);
   if (!sign_in_guard) return std::unexpected(sign_in_guard.error());
-  const auto refresh_guard = lock_token_refresh(*state.token_cache);
+  const auto refresh_guard = lock_token_refresh(state.token_cache);
   const auto store_guard = lock_credential_store(state);
 
   const std::shared_ptr<const shell::OAuthConfig> config = state.oauth_config;
@@ -145,7 +144,7 @@ commands::CommandAnswer sign_out(shell::AppState& state, const SignInCommandOpti
       config != nullptr ? revoke_refresh_token(state, *config) : forget_saved_sign_in(state);
   if (!outcome) return error_text(outcome.error());
 
-  clear_cached_access_token(*state.token_cache);
+  clear_cached_access_token(state.token_cache);
   {
     std::lock_guard restore_lock(state.restore_state_mutex);
     state.signed_in.exchange(false);
@@ -161,14 +160,5 @@ commands::CommandAnswer sign_out(shell::AppState& state, const SignInCommandOpti
   answer["revocation"] = revocation_text(*outcome);
   return answer;
 }
-
-commands::CommandAnswer sign_in(shell::AppState& state) { return sign_in(state, {}); }
-commands::CommandAnswer sign_in_browser(shell::AppState& state) {
-  return sign_in_browser(state, {});
-}
-commands::CommandAnswer switch_organization(shell::AppState& state) {
-  return switch_organization(state, {});
-}
-commands::CommandAnswer sign_out(shell::AppState& state) { return sign_out(state, {}); }
 
 }  // namespace quorvane::signin

@@ -1,5 +1,6 @@
 #pragma once
-// Bodies of the sign-in commands. They run on the command thread, one command at a time.
+// Bodies of the sign-in commands. Each may run on a thread of its own: the sign-in lock, which
+// they only ever try, keeps them exclusive, and a second caller is refused at once.
 #include <iosfwd>
 
 #include "commands/command_answer.h"
@@ -8,13 +9,9 @@
 
 namespace quorvane::signin {
 
-commands::CommandAnswer sign_in(shell::AppState& state);
-commands::CommandAnswer sign_in_browser(shell::AppState& state);
-commands::CommandAnswer switch_organization(shell::AppState& state);
-commands::CommandAnswer sign_out(shell::AppState& state);
 commands::CommandAnswer set_automatic_sign_in(shell::AppState& state, bool enabled);
 
-// What tests may change; the overloads above run with the defaults.
+// What the caller may change: tests, and the closing of the window through `browser.cancel`.
 struct SignInCommandOptions {
   BrowserSignInOptions browser = {};
   // Where sign-out reports a flag file it could not write; nullptr means standard error.

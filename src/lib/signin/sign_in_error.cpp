@@ -9,9 +9,9 @@ namespace {
 // causes apart that they cannot act on differently.
 constexpr std::string_view not_configured = "Sign-in is not configured.";
 constexpr std::string_view timed_out = "Sign-in timed out.";
-constexpr std::string_view not_completed = "Sign-in could not be completed.";
+constexpr std::string_view not_completed = kSignInNotCompleted;
 constexpr std::string_view cancelled = "Sign-in was cancelled.";
-constexpr std::string_view not_refreshed = "The saved sign-in could not be refreshed.";
+constexpr std::string_view not_refreshed = kSavedSignInNotRefreshed;
 constexpr std::string_view sign_in_again = "Sign in again to continue.";
 constexpr std::string_view not_revoked =
     "This computer is signed out. The sign-in grant could not be revoked.";

@@ -24,6 +24,12 @@ enum class SignInError : std::uint8_t {
   RandomUnavailable = 14,
 };
 
+// Two sentences that commands also give for failures of their own, besides the kinds that share
+// them.
+inline constexpr std::string_view kSignInNotCompleted = "Sign-in could not be completed.";
+inline constexpr std::string_view kSavedSignInNotRefreshed =
+    "The saved sign-in could not be refreshed.";
+
 // The fixed user sentence of a kind; the only place a kind becomes text. The view refers to
 // static storage.
 [[nodiscard]] std::string_view auth_error_message(SignInError error);

@@ -110,44 +110,6 @@ constexpr std::array<FrameworkCommand, 92> kGrant{{
     {"window", "title"},
 }};
 
-// Granted commands this layer answers; every other granted one answers "not provided".
-constexpr std::array<std::string_view, 34> kProvided{{
-    "app|identifier",
-    "app|name",
-    "app|version",
-    "app|framework_version",
-    "app|supports_multiple_windows",
-    "event|emit",
-    "event|emit_to",
-    "event|listen",
-    "event|unlisten",
-    "path|basename",
-    "path|dirname",
-    "path|extname",
-    "path|is_absolute",
-    "path|join",
-    "path|normalize",
-    "path|resolve",
-    "path|resolve_directory",
-    "webview|get_all_webviews",
-    "window|get_all_windows",
-    "window|title",
-    "window|is_visible",
-    "window|is_focused",
-    "window|is_maximized",
-    "window|is_minimized",
-    "window|is_fullscreen",
-    "window|is_resizable",
-    "window|is_decorated",
-    "window|is_closable",
-    "window|inner_size",
-    "window|outer_size",
-    "window|outer_position",
-    "window|scale_factor",
-    "window|theme",
-    "window|is_enabled",
-}};
-
 // The framework layer is part of this shell and carries its version.
 constexpr std::string_view kFrameworkVersion = shell::kVersion;
 
@@ -164,9 +126,13 @@ std::optional<SplitName> split(std::string_view name) {
   return SplitName{name.substr(0, bar), name.substr(bar + 1)};
 }
 
+std::string arg_error_text(std::string_view command, std::string_view key, std::string_view why) {
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
+         "`: " + std::string(why);
+}
+
 CommandAnswer arg_error(std::string_view command, std::string_view key, std::string_view why) {
-  return std::unexpected("invalid args `" + std::string(key) + "` for command `" +
-                         std::string(command) + "`: " + std::string(why));
+  return std::unexpected(arg_error_text(command, key, why));
 }
 
 std::optional<std::string> string_arg(const Json& args, std::string_view key) {
@@ -190,6 +156,267 @@ std::string env_or(const char* name, std::string fallback) {
   return value && *value ? std::string(value) : fallback;
 }
 
+// What a provided command's handler is given.
+struct FrameworkCall {
+  AppHandle& app;
+  const Identity& identity;
+  const std::filesystem::path& data_folder;
+  EventListeners& listeners;
+  FrameworkCommands& framework;  // to emit
+  std::string_view window_label;
+  std::string_view command;
+  const Json& args;  // an object
+};
+
+using Handler = CommandAnswer (*)(const FrameworkCall& call);
+
+// ---- app
+
+CommandAnswer app_name(const FrameworkCall& call) { return Json(call.identity.product_name); }
+CommandAnswer app_version(const FrameworkCall& call) { return Json(call.identity.version); }
+CommandAnswer app_identifier(const FrameworkCall& call) { return Json(call.identity.identifier); }
+CommandAnswer framework_version(const FrameworkCall&) { return Json(kFrameworkVersion); }
+// This layer keeps one window.
+CommandAnswer supports_multiple_windows(const FrameworkCall&) { return Json(false); }
+
+// ---- event
+
+std::expected<std::string, std::string> event_arg(const FrameworkCall& call) {
+  const auto event = string_arg(call.args, "event");
+  if (!event) return std::unexpected(arg_error_text(call.command, "event", "a string is required"));
+  if (!valid_event_name(*event)) {
+    return std::unexpected(
+        arg_error_text(call.command, "event",
+                       "only letters, digits, `-`, `/`, `:` and `_` may form an event name"));
+  }
+  return *event;
+}
+
+CommandAnswer event_listen(const FrameworkCall& call) {
+  const auto event = event_arg(call);
+  if (!event) return std::unexpected(event.error());
+  const auto handler = call.args.find("handler");
+  if (handler == call.args.end() || !handler->is_number_integer()) {
+    return arg_error(call.command, "handler", "an integer is required");
+  }
+  const std::int64_t id = call.listeners.next_id++;
+  call.listeners.by_id[id] =
+      EventListener{*event, std::string(call.window_label), handler->get<std::int64_t>()};
+  return Json(id);
+}
+
+CommandAnswer event_unlisten(const FrameworkCall& call) {
+  const auto event = event_arg(call);
+  if (!event) return std::unexpected(event.error());
+  const auto id = call.args.find("eventId");
+  if (id == call.args.end() || !id->is_number_integer()) {
+    return arg_error(call.command, "eventId", "an integer is required");
+  }
+  const auto it = call.listeners.by_id.find(id->get<std::int64_t>());
+  if (it != call.listeners.by_id.end() && it->second.event == *event) {
+    call.listeners.by_id.erase(it);
+  }
+  return Json(nullptr);
+}
+
+Json payload_arg(const FrameworkCall& call) {
+  const auto payload = call.args.find("payload");
+  return payload == call.args.end() ? Json(nullptr) : *payload;
+}
+
+CommandAnswer event_emit(const FrameworkCall& call) {
+  const auto event = event_arg(call);
+  if (!event) return std::unexpected(event.error());
+  call.framework.emit(*event, payload_arg(call));
+  return Json(nullptr);
+}
+
+CommandAnswer event_emit_to(const FrameworkCall& call) {
+  const auto event = event_arg(call);
+  if (!event) return std::unexpected(event.error());
+  const Json payload = payload_arg(call);
+  const auto target = string_arg(call.args, "target");
+  if (!target) return arg_error(call.command, "target", "a window label is required");
+  call.framework.emit(*event, payload, &*target);
+  return Json(nullptr);
+}
+
+// ---- window and webview
+
+CommandAnswer all_windows(const FrameworkCall& call) { return Json(call.app.window_labels()); }
+
+CommandAnswer all_webviews(const FrameworkCall& call) {
+  Json all = Json::array();
+  for (const auto& label : call.app.window_labels()) {
+    all.push_back(Json{{"windowLabel", label}, {"label", label}});
+  }
+  return all;
+}
+
+using SnapshotQuery = Json (*)(const WindowSnapshot& snapshot);
+
+// Queries name their window with "label"; without it they ask about the caller's.
+template <SnapshotQuery Query>
+CommandAnswer window_query(const FrameworkCall& call) {
+  const std::string label = string_arg(call.args, "label").value_or(std::string(call.window_label));
+  Window* window = call.app.window(label);
+  if (!window) return std::unexpected("window not found: " + label);
+  return Query(window->snapshot());
+}
+
+template <auto Field>
+Json field(const WindowSnapshot& s) {
+  return Json(s.*Field);
+}
+Json always_enabled(const WindowSnapshot&) { return Json(true); }
+Json inner_size(const WindowSnapshot& s) { return size_json(s.inner_width, s.inner_height); }
+Json outer_size(const WindowSnapshot& s) { return size_json(s.outer_width, s.outer_height); }
+Json outer_position(const WindowSnapshot& s) { return Json{{"x", s.outer_x}, {"y", s.outer_y}}; }
+Json theme(const WindowSnapshot& s) { return Json(s.dark_theme ? "dark" : "light"); }
+
+// ---- path
+
+namespace fs = std::filesystem;
+
+// The "paths" argument joined onto `base`, or its argument error.
+std::expected<fs::path, std::string> joined_paths(const FrameworkCall& call, fs::path base) {
+  const auto paths = call.args.find("paths");
+  if (paths == call.args.end() || !paths->is_array()) {
+    return std::unexpected(
+        arg_error_text(call.command, "paths", "an array of strings is required"));
+  }
+  for (const auto& part : *paths) {
+    if (!part.is_string()) {
+      return std::unexpected(
+          arg_error_text(call.command, "paths", "an array of strings is required"));
+    }
+    base /= part.get<std::string>();
+  }
+  return base;
+}
+
+CommandAnswer path_join(const FrameworkCall& call) {
+  const auto joined = joined_paths(call, fs::path());
+  if (!joined) return std::unexpected(joined.error());
+  return Json(joined->lexically_normal().string());
+}
+
+CommandAnswer path_resolve(const FrameworkCall& call) {
+  // The arguments are read first, as for the other path commands.
+  if (auto checked = joined_paths(call, fs::path()); !checked) {
+    return std::unexpected(checked.error());
+  }
+  std::error_code ec;
+  const fs::path working = fs::current_path(ec);
+  if (ec) return std::unexpected(std::string("the working folder could not be found"));
+  return Json(joined_paths(call, working)->lexically_normal().string());
+}
+
+CommandAnswer path_resolve_directory(const FrameworkCall& call) {
+  const auto directory = string_arg(call.args, "directory");
+  if (!directory) return arg_error(call.command, "directory", "a directory name is required");
+  std::optional<fs::path> base;
+  if (*directory == "home") base = env_or("HOME", ".");
+  if (*directory == "temp") {
+    std::error_code ec;
+    base = fs::temp_directory_path(ec);
+    if (ec) return std::unexpected(std::string("the temporary folder could not be found"));
+  }
+  if (*directory == "appData" || *directory == "appLocalData") base = call.data_folder;
+  if (!base) return std::unexpected("unknown directory: " + *directory);
+  const auto sub = string_arg(call.args, "path");
+  return Json((sub && !sub->empty() ? *base / *sub : *base).lexically_normal().string());
+}
+
+using PathQuery = CommandAnswer (*)(const FrameworkCall& call, const fs::path& path);
+
+// Commands about one path, given as "path".
+template <PathQuery Query>
+CommandAnswer path_query(const FrameworkCall& call) {
+  const auto path = string_arg(call.args, "path");
+  if (!path) return arg_error(call.command, "path", "a string is required");
+  return Query(call, fs::path(*path));
+}
+
+CommandAnswer basename(const FrameworkCall& call, const fs::path& p) {
+  const auto ext = string_arg(call.args, "ext");
+  std::string name = p.has_filename() ? p.filename().string() : p.parent_path().filename().string();
+  if (ext && !ext->empty() && name.ends_with(*ext) && name.size() > ext->size()) {
+    name.resize(name.size() - ext->size());
+  }
+  return Json(name);
+}
+
+CommandAnswer dirname(const FrameworkCall&, const fs::path& p) {
+  const fs::path parent = p.has_filename() ? p.parent_path() : p.parent_path().parent_path();
+  return Json(parent.empty() ? std::string(".") : parent.string());
+}
+
+CommandAnswer extname(const FrameworkCall&, const fs::path& p) {
+  const auto ext = p.extension().string();
+  if (ext.empty()) return std::unexpected(std::string("the path has no extension"));
+  return Json(ext.substr(1));
+}
+
+CommandAnswer is_absolute(const FrameworkCall&, const fs::path& p) { return Json(p.is_absolute()); }
+
+CommandAnswer normalize(const FrameworkCall&, const fs::path& p) {
+  const auto normal = p.lexically_normal().string();
+  return Json(normal.empty() ? std::string(".") : normal);
+}
+
+// The granted commands this layer answers, each with its handler; every other granted one
+// answers "not provided".
+struct Provided {
+  std::string_view name;  // "<group>|<command>"
+  Handler handler;
+};
+
+constexpr std::array<Provided, 34> kProvided{{
+    {"app|identifier", app_identifier},
+    {"app|name", app_name},
+    {"app|version", app_version},
+    {"app|framework_version", framework_version},
+    {"app|supports_multiple_windows", supports_multiple_windows},
+    {"event|emit", event_emit},
+    {"event|emit_to", event_emit_to},
+    {"event|listen", event_listen},
+    {"event|unlisten", event_unlisten},
+    {"path|basename", path_query<basename>},
+    {"path|dirname", path_query<dirname>},
+    {"path|extname", path_query<extname>},
+    {"path|is_absolute", path_query<is_absolute>},
+    {"path|join", path_join},
+    {"path|normalize", path_query<normalize>},
+    {"path|resolve", path_resolve},
+    {"path|resolve_directory", path_resolve_directory},
+    {"webview|get_all_webviews", all_webviews},
+    {"window|get_all_windows", all_windows},
+    {"window|title", window_query<field<&WindowSnapshot::title>>},
+    {"window|is_visible", window_query<field<&WindowSnapshot::visible>>},
+    {"window|is_focused", window_query<field<&WindowSnapshot::focused>>},
+    {"window|is_maximized", window_query<field<&WindowSnapshot::maximized>>},
+    {"window|is_minimized", window_query<field<&WindowSnapshot::minimized>>},
+    {"window|is_fullscreen", window_query<field<&WindowSnapshot::fullscreen>>},
+    {"window|is_resizable", window_query<field<&WindowSnapshot::resizable>>},
+    {"window|is_decorated", window_query<field<&WindowSnapshot::decorated>>},
+    {"window|is_closable", window_query<field<&WindowSnapshot::closable>>},
+    {"window|inner_size", window_query<inner_size>},
+    {"window|outer_size", window_query<outer_size>},
+    {"window|outer_position", window_query<outer_position>},
+    {"window|scale_factor", window_query<field<&WindowSnapshot::scale_factor>>},
+    {"window|theme", window_query<theme>},
+    {"window|is_enabled", window_query<always_enabled>},
+}};
+
+// The entry of a granted name, or nullptr when the name is not granted or not provided.
+const Provided* find_provided(std::string_view name) {
+  if (!is_granted(name)) return nullptr;
+  name.remove_prefix(kFrameworkPrefix.size());
+  const auto it = std::ranges::find(kProvided, name, &Provided::name);
+  return it == kProvided.end() ? nullptr : &*it;
+}
+
 }  // namespace
 
 std::span<const FrameworkCommand> granted_framework_commands() { return kGrant; }
@@ -208,11 +435,7 @@ bool is_granted(std::string_view name) {
          });
 }
 
-bool is_provided(std::string_view name) {
-  if (!is_granted(name)) return false;
-  name.remove_prefix(kFrameworkPrefix.size());
-  return std::ranges::find(kProvided, name) != kProvided.end();
-}
+bool is_provided(std::string_view name) { return find_provided(name) != nullptr; }
 
 FrameworkCommands::FrameworkCommands(AppHandle& app, const Identity& identity,
                                      std::filesystem::path data_folder)
@@ -226,73 +449,24 @@ void FrameworkCommands::invoke(std::string_view window_label, std::string_view n
                                             std::string(window_label)));
     return;
   }
-  if (!is_provided(name)) {
+  const Provided* provided = find_provided(name);
+  if (provided == nullptr) {
     std::move(reply).answer(
         std::unexpected(std::string(name) + " is not provided on this platform"));
     return;
   }
-  const auto parts = *split(name);
   static const Json kNoArgs = Json::object();
-  std::move(reply).answer(
-      run(window_label, parts.group, parts.command, args.is_object() ? args : kNoArgs));
-}
-
-CommandAnswer FrameworkCommands::run(std::string_view window_label, std::string_view group,
-                                     std::string_view command, const Json& args) {
-  if (group == "event") return run_event(window_label, command, args);
-  if (group == "window" || group == "webview") return run_window(window_label, command, args);
-  if (group == "path") return run_path(command, args);
-  if (command == "name") return Json(identity_.product_name);
-  if (command == "version") return Json(identity_.version);
-  if (command == "identifier") return Json(identity_.identifier);
-  if (command == "framework_version") return Json(kFrameworkVersion);
-  if (command == "supports_multiple_windows") return Json(false);  // this layer keeps one
-  return std::unexpected(std::string(command) + " is not provided on this platform");
-}
-
-CommandAnswer FrameworkCommands::run_event(std::string_view window_label, std::string_view command,
-                                           const Json& args) {
-  const auto event = string_arg(args, "event");
-  if (!event) return arg_error(command, "event", "a string is required");
-  if (!valid_event_name(*event)) {
-    return arg_error(command, "event",
-                     "only letters, digits, `-`, `/`, `:` and `_` may form an event name");
-  }
-  if (command == "listen") {
-    const auto handler = args.find("handler");
-    if (handler == args.end() || !handler->is_number_integer()) {
-      return arg_error(command, "handler", "an integer is required");
-    }
-    const std::int64_t id = next_event_id_++;
-    listeners_[id] = Listener{*event, std::string(window_label), handler->get<std::int64_t>()};
-    return Json(id);
-  }
-  if (command == "unlisten") {
-    const auto id = args.find("eventId");
-    if (id == args.end() || !id->is_number_integer()) {
-      return arg_error(command, "eventId", "an integer is required");
-    }
-    const auto it = listeners_.find(id->get<std::int64_t>());
-    if (it != listeners_.end() && it->second.event == *event) listeners_.erase(it);
-    return Json(nullptr);
-  }
-  const auto payload = args.find("payload");
-  const Json value = payload == args.end() ? Json(nullptr) : *payload;
-  if (command == "emit_to") {
-    const auto target = string_arg(args, "target");
-    if (!target) return arg_error(command, "target", "a window label is required");
-    emit(*event, value, &*target);
-  } else {
-    emit(*event, value);
-  }
-  return Json(nullptr);
+  const FrameworkCall call{
+      app_,  identity_,    data_folder_,         listeners_,
+      *this, window_label, split(name)->command, args.is_object() ? args : kNoArgs};
+  std::move(reply).answer(provided->handler(call));
 }
 
 void FrameworkCommands::emit(std::string_view event, const Json& payload,
                              const std::string* target) {
   // Collect first: a handler may unlisten while events are being delivered.
-  std::vector<std::pair<std::int64_t, Listener>> receivers;
-  for (const auto& [id, listener] : listeners_) {
+  std::vector<std::pair<std::int64_t, EventListener>> receivers;
+  for (const auto& [id, listener] : listeners_.by_id) {
     if (listener.event == event && (!target || listener.window_label == *target)) {
       receivers.emplace_back(id, listener);
     }
@@ -305,111 +479,6 @@ void FrameworkCommands::emit(std::string_view event, const Json& payload,
                        std::to_string(listener.handler) + "," +
                        message.dump(-1, ' ', false, Json::error_handler_t::replace) + ")");
   }
-}
-
-CommandAnswer FrameworkCommands::run_window(std::string_view window_label, std::string_view command,
-                                            const Json& args) {
-  if (command == "get_all_windows") return Json(app_.window_labels());
-  if (command == "get_all_webviews") {
-    Json all = Json::array();
-    for (const auto& label : app_.window_labels()) {
-      all.push_back(Json{{"windowLabel", label}, {"label", label}});
-    }
-    return all;
-  }
-  // Queries name their window with "label"; without it they ask about the caller's.
-  const std::string label = string_arg(args, "label").value_or(std::string(window_label));
-  Window* window = app_.window(label);
-  if (!window) return std::unexpected("window not found: " + label);
-  const WindowSnapshot s = window->snapshot();
-  if (command == "title") return Json(s.title);
-  if (command == "is_visible") return Json(s.visible);
-  if (command == "is_focused") return Json(s.focused);
-  if (command == "is_maximized") return Json(s.maximized);
-  if (command == "is_minimized") return Json(s.minimized);
-  if (command == "is_fullscreen") return Json(s.fullscreen);
-  if (command == "is_resizable") return Json(s.resizable);
-  if (command == "is_decorated") return Json(s.decorated);
-  if (command == "is_closable") return Json(s.closable);
-  if (command == "is_enabled") return Json(true);
-  if (command == "inner_size") return size_json(s.inner_width, s.inner_height);
-  if (command == "outer_size") return size_json(s.outer_width, s.outer_height);
-  if (command == "outer_position") return Json{{"x", s.outer_x}, {"y", s.outer_y}};
-  if (command == "scale_factor") return Json(s.scale_factor);
-  if (command == "theme") return Json(s.dark_theme ? "dark" : "light");
-  return std::unexpected(std::string(command) + " is not provided on this platform");
-}
-
-CommandAnswer FrameworkCommands::run_path(std::string_view command, const Json& args) {
-  namespace fs = std::filesystem;
-  if (command == "join") {
-    const auto paths = args.find("paths");
-    if (paths == args.end() || !paths->is_array()) {
-      return arg_error(command, "paths", "an array of strings is required");
-    }
-    fs::path joined;
-    for (const auto& part : *paths) {
-      if (!part.is_string()) return arg_error(command, "paths", "an array of strings is required");
-      joined /= part.get<std::string>();
-    }
-    return Json(joined.lexically_normal().string());
-  }
-  if (command == "resolve_directory") {
-    const auto directory = string_arg(args, "directory");
-    if (!directory) return arg_error(command, "directory", "a directory name is required");
-    std::optional<fs::path> base;
-    if (*directory == "home") base = env_or("HOME", ".");
-    if (*directory == "temp") {
-      std::error_code ec;
-      base = fs::temp_directory_path(ec);
-      if (ec) return std::unexpected(std::string("the temporary folder could not be found"));
-    }
-    if (*directory == "appData" || *directory == "appLocalData") base = data_folder_;
-    if (!base) return std::unexpected("unknown directory: " + *directory);
-    const auto sub = string_arg(args, "path");
-    return Json((sub && !sub->empty() ? *base / *sub : *base).lexically_normal().string());
-  }
-  if (command == "resolve") {
-    const auto paths = args.find("paths");
-    if (paths == args.end() || !paths->is_array()) {
-      return arg_error(command, "paths", "an array of strings is required");
-    }
-    std::error_code ec;
-    fs::path resolved = fs::current_path(ec);
-    if (ec) return std::unexpected(std::string("the working folder could not be found"));
-    for (const auto& part : *paths) {
-      if (!part.is_string()) return arg_error(command, "paths", "an array of strings is required");
-      resolved /= part.get<std::string>();
-    }
-    return Json(resolved.lexically_normal().string());
-  }
-  const auto path = string_arg(args, "path");
-  if (!path) return arg_error(command, "path", "a string is required");
-  const fs::path p(*path);
-  if (command == "basename") {
-    const auto ext = string_arg(args, "ext");
-    std::string name =
-        p.has_filename() ? p.filename().string() : p.parent_path().filename().string();
-    if (ext && !ext->empty() && name.ends_with(*ext) && name.size() > ext->size()) {
-      name.resize(name.size() - ext->size());
-    }
-    return Json(name);
-  }
-  if (command == "dirname") {
-    const fs::path parent = p.has_filename() ? p.parent_path() : p.parent_path().parent_path();
-    return Json(parent.empty() ? std::string(".") : parent.string());
-  }
-  if (command == "extname") {
-    const auto ext = p.extension().string();
-    if (ext.empty()) return std::unexpected(std::string("the path has no extension"));
-    return Json(ext.substr(1));
-  }
-  if (command == "is_absolute") return Json(p.is_absolute());
-  if (command == "normalize") {
-    const auto normal = p.lexically_normal().string();
-    return Json(normal.empty() ? std::string(".") : normal);
-  }
-  return std::unexpected(std::string(command) + " is not provided on this platform");
 }
 
 }  // namespace quorvane::window

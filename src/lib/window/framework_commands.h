@@ -32,8 +32,20 @@ inline constexpr std::string_view kFrameworkPrefix = "plugin:";
 [[nodiscard]] std::string framework_command_name(const FrameworkCommand& command);
 [[nodiscard]] bool is_framework_command(std::string_view name);
 [[nodiscard]] bool is_granted(std::string_view name);
-// Granted commands this layer has no answer for on this platform.
+// Granted commands this layer answers on this platform; every other granted one is answered
+// "not provided".
 [[nodiscard]] bool is_provided(std::string_view name);
+
+// The page's event listeners, by event id.
+struct EventListener {
+  std::string event;
+  std::string window_label;
+  std::int64_t handler = 0;  // the page's own handler number
+};
+struct EventListeners {
+  std::map<std::int64_t, EventListener> by_id;
+  std::int64_t next_id = 1;
+};
 
 class FrameworkCommands {
  public:
@@ -47,25 +59,10 @@ class FrameworkCommands {
   void emit(std::string_view event, const Json& payload, const std::string* target = nullptr);
 
  private:
-  struct Listener {
-    std::string event;
-    std::string window_label;
-    std::int64_t handler = 0;  // the page's own handler number
-  };
-
-  commands::CommandAnswer run(std::string_view window_label, std::string_view group,
-                              std::string_view command, const Json& args);
-  commands::CommandAnswer run_event(std::string_view window_label, std::string_view command,
-                                    const Json& args);
-  commands::CommandAnswer run_window(std::string_view window_label, std::string_view command,
-                                     const Json& args);
-  commands::CommandAnswer run_path(std::string_view command, const Json& args);
-
   AppHandle& app_;
   const Identity& identity_;
   std::filesystem::path data_folder_;
-  std::map<std::int64_t, Listener> listeners_;  // by event id
-  std::int64_t next_event_id_ = 1;
+  EventListeners listeners_;
 };
 
 }  // namespace quorvane::window

@@ -1,5 +1,5 @@
-// The command thread: one command at a time, in arrival order, and a stop that ends a waiting
-// command or leaves a stubborn one to finish alone.
+// The command thread: one command at a time, in arrival order, commands that run apart beside the
+// queue, and a stop that ends a waiting command or leaves a stubborn one to finish alone.
 #include "commands/command_thread.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +115,65 @@ TEST(CommandThread, AStopEndsAWaitingCommandAndDropsTheQueuedOnes) {
   // Nothing runs after a stop.
   commands.post([counter = DropCounter(dropped)](std::stop_token) mutable { counter.ran = true; });
   EXPECT_EQ(dropped->load(), 4);
+}
+
+// A command run apart waits without holding the queue; a stop ends it with the queue's own.
+TEST(CommandThread, ACommandRunApartHoldsNothingQueued) {
+  CommandThread commands;
+  Gate apart_waiting;
+  std::atomic<bool> apart_saw_stop{false};
+  commands.run_apart([&](std::stop_token stop) {
+    apart_waiting.open();
+    while (!stop.stop_requested()) std::this_thread::sleep_for(1ms);
+    apart_saw_stop = true;
+  });
+  ASSERT_TRUE(apart_waiting.wait());
+
+  std::mutex mutex;
+  std::vector<int> order;
+  Gate queued_done;
+  for (int i = 0; i < 5; ++i) {
+    commands.post([&, i](std::stop_token) {
+      std::lock_guard lock(mutex);
+      order.push_back(i);
+      if (i == 4) queued_done.open();
+    });
+  }
+  Gate second_apart_ran;
+  commands.run_apart([&](std::stop_token) { second_apart_ran.open(); });
+  ASSERT_TRUE(queued_done.wait(1s)) << "a queued command waited behind one run apart";
+  ASSERT_TRUE(second_apart_ran.wait(1s)) << "one command run apart waited behind another";
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+  }
+  EXPECT_FALSE(apart_saw_stop.load());
+
+  EXPECT_TRUE(commands.stop(5s));
+  EXPECT_TRUE(apart_saw_stop.load()) << "the stop returned before the command run apart ended";
+
+  // Nothing runs apart after a stop.
+  auto dropped = std::make_shared<std::atomic<int>>(0);
+  commands.run_apart(
+      [counter = DropCounter(dropped)](std::stop_token) mutable { counter.ran = true; });
+  EXPECT_EQ(dropped->load(), 1);
+}
+
+// A command run apart that cannot give up in time is left to finish alone too.
+TEST(CommandThread, AStubbornCommandRunApartOutlivesTheStop) {
+  auto release = std::make_shared<Gate>();
+  auto finished = std::make_shared<Gate>();
+  auto started = std::make_shared<Gate>();
+  CommandThread commands;
+  commands.run_apart([release, finished, started](std::stop_token) {
+    started->open();
+    release->wait();
+    finished->open();
+  });
+  ASSERT_TRUE(started->wait());
+  EXPECT_FALSE(commands.stop(50ms));
+  release->open();
+  EXPECT_TRUE(finished->wait());
 }
 
 // A command that cannot give up in time is left to finish alone, after its owner is gone.

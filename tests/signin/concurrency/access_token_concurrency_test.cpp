@@ -26,10 +26,9 @@ TEST(AccessTokenConcurrency, ExpiredTokensAreRefreshedOnceForAllCallers) {
   shell::AppState state;
   state.oauth_config = provider.config();
   state.http_agent = std::make_shared<http::Client>(shell::token_client_settings());
-  state.token_cache = std::make_shared<AccessTokenCache>();
   state.credential_store = store;
   state.signed_in = true;
-  cache_access_token(*state.token_cache, "stale", 1);
+  cache_access_token(state.token_cache, "stale", 1);
 
   constexpr int kCallers = 16;
   std::vector<commands::CommandAnswer> answers(kCallers);
