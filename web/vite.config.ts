@@ -67,5 +67,7 @@ export default defineConfig({
     include: ["src/**/*.test.{ts,tsx}", "scripts/**/*.test.mjs"],
     restoreMocks: true,
     setupFiles: ["src/test/setup.ts"],
+    // The style sheet's own text, for the test that reads its colours.
+    css: { include: [/src\/styles\.css/] },
   },
 } as never);

@@ -63,7 +63,7 @@ export function WatchlistsScreen({ onOpenWatchlist }: { onOpenWatchlist: (watchl
   };
 
   return (
-    <section className="companies-screen">
+    <section className="watchlists-screen">
       <header className="page-head">
         <div>
           <h1>Watchlists</h1>
@@ -100,7 +100,7 @@ export function WatchlistsScreen({ onOpenWatchlist }: { onOpenWatchlist: (watchl
         <p className="company-state">No watchlists yet. Create one to group the companies you care about.</p>
       )}
       {view.status === "ready" && view.watchlists.length > 0 && (
-        <ul className="company-list">
+        <ul className="watchlist-list">
           {view.watchlists.map((watchlist) => (
             <li key={watchlist.id}>
               <InPageLink href={watchlistPath(encodeURIComponent(watchlist.id))} onOpen={() => onOpenWatchlist(watchlist.id)}>
