@@ -158,6 +158,16 @@ export class Session {
     return wd('POST', `${this.url}/element`, { using: 'css selector', value: css });
   }
 
+  // The first element an XPath expression finds (controls named by their text).
+  findElementByXPath(xpath) {
+    return wd('POST', `${this.url}/element`, { using: 'xpath', value: xpath });
+  }
+
+  // Clicks an element as the mouse would: the driver refuses one that is covered or off screen.
+  click(element) {
+    return wd('POST', `${this.url}/element/${elementId(element)}/click`, {});
+  }
+
   // Types into an element as the keyboard would (WebDriver key codes such as \uE00C for Escape).
   sendKeys(element, text) {
     return wd('POST', `${this.url}/element/${elementId(element)}/value`, { text });

@@ -76,8 +76,36 @@ async function openApp(env, { statusFile } = {}) {
     settle: () =>
       session.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 300)));'),
     screenshot: (name) => session.screenshot(name),
+    // Clicks the first element that css selects, or the first button or link inside it whose
+    // text starts with name, with the mouse through the driver.
+    click: async (css, name) =>
+      session.click(
+        name === undefined
+          ? await session.findElement(css)
+          : await session.findElementByXPath(`${cssScopeXPath(css)}//*[self::button or self::a][starts-with(normalize-space(), ${xpathText(name)})]`),
+      ),
+    windowRect: () => session.windowRect(),
+    setWindowRect: (rect) => session.setWindowRect(rect),
     close: () => session.end(),
   };
+}
+
+// An XPath string literal for any text.
+function xpathText(text) {
+  return text.includes("'") ? `concat('${text.split("'").join(`', "'", '`)}')` : `'${text}'`;
+}
+
+// The XPath of the elements a simple class selector (".a .b") names; '' for the whole page.
+function cssScopeXPath(css) {
+  if (css === 'body' || css === '') return '';
+  return css
+    .split(/\s+/)
+    .map((part) => {
+      const name = /^\.([\w-]+)$/.exec(part);
+      if (!name) throw new Error(`click: only class selectors scope a name (${css})`);
+      return `//*[contains(concat(' ', normalize-space(@class), ' '), ' ${name[1]} ')]`;
+    })
+    .join('');
 }
 
 export async function stopWorld(world) {
