@@ -1,4 +1,4 @@
-// The screens' layout in the real window at three window sizes: monitored rows (on Monitored Pages
+// The screens' layout in the real window at four window sizes: monitored rows (on Monitored Pages
 // and in a website panel) and discovered-page rows hold their content and do not overlap, drawn on
 // screen or not; the column heads line up with the cells; the bell's panel and the "Archive
 // Company" prompt stay inside the window; check boxes are drawn by the page's own style.
@@ -37,10 +37,13 @@ const RECT = `const element = document.querySelector(arguments[0]);
   const r = element.getBoundingClientRect();
   return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: innerWidth, height: innerHeight };`;
 
+// Window size, and whether the monitored pages show as a table under column heads: only where the
+// table fits; narrower, as stacked cards.
 const SIZES = [
-  [1280, 800],
-  [700, 800],
-  [400, 700],
+  [1280, 800, true],
+  [1100, 800, false],
+  [700, 800, false],
+  [400, 700, false],
 ];
 
 describe('layout at window sizes', { skip: SKIP ?? false, timeout: 300_000 }, () => {
@@ -73,7 +76,7 @@ describe('layout at window sizes', { skip: SKIP ?? false, timeout: 300_000 }, ()
     await page.waitFor('the bell', 'return !!document.querySelector(".notification-button");');
   });
 
-  for (const [width, height] of SIZES) {
+  for (const [width, height, table] of SIZES) {
     test(`${width}x${height}`, async () => {
       await world.app.setWindowRect({ width, height });
       await page.waitFor(`a ${width} px window`, 'return window.innerWidth === arguments[0] && window.innerHeight === arguments[1];', width, height);
@@ -82,7 +85,7 @@ describe('layout at window sizes', { skip: SKIP ?? false, timeout: 300_000 }, ()
       await page.waitFor('the rows', 'return document.querySelectorAll(".monitored-pages .monitor-row").length >= 5;');
       await expectRowsHold('.monitored-pages .monitor-row', 5);
       const columns = await run(HEADS_AND_CELLS, '.monitored-pages .monitor-table');
-      assert.equal(columns !== null, width > 960, 'the column heads show only on a wide window');
+      assert.equal(columns !== null, table, 'the column heads show only while the table fits');
       for (const cells of columns?.rows ?? []) assert.deepEqual(cells, columns.heads, 'each row starts its cells under the heads');
       await world.app.screenshot(`layout-pages-${width}`);
 
