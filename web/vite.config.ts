@@ -70,5 +70,7 @@ export default defineConfig({
     // pass the default five seconds without anything being wrong.
     testTimeout: 15000,
     setupFiles: ["src/test/setup.ts"],
+    // The style sheet's own text, for the test that reads its colours.
+    css: { include: [/src\/styles\.css/] },
   },
 } as never);

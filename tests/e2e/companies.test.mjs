@@ -177,10 +177,10 @@ describe('companies, websites and watchlists', { skip: SKIP ?? false, timeout: 3
     await page.waitForText('No companies in this watchlist yet.');
 
     for (const name of ['Quill Analytics', 'Northwind Analytics']) {
-      await page.click('Add Company', '.company-section');
-      await page.waitFor('the company choices', 'return document.querySelectorAll(".company-section select option").length > 1;');
-      await page.choose('.company-section select', name);
-      await page.click('Add', '.company-section .company-form');
+      await page.click('Add Company', '.watchlist-section');
+      await page.waitFor('the company choices', 'return document.querySelectorAll(".watchlist-section select option").length > 1;');
+      await page.choose('.watchlist-section select', name);
+      await page.click('Add', '.watchlist-section .company-form');
       await page.waitFor(`${name} as a member`, 'return [...document.querySelectorAll(".watchlist-member strong")].some((s) => s.textContent === arguments[0]);', name);
     }
     assert.deepEqual(await run('return [...document.querySelectorAll(".watchlist-member strong")].map((s) => s.textContent);'), ['Northwind Analytics', 'Quill Analytics']);
@@ -188,7 +188,7 @@ describe('companies, websites and watchlists', { skip: SKIP ?? false, timeout: 3
     await world.app.screenshot('companies-watchlist');
     await screens.check('watchlist');
 
-    await page.click('Remove Northwind Analytics', '.company-section');
+    await page.click('Remove Northwind Analytics', '.watchlist-section');
     await page.waitFor('one member left', 'return document.querySelectorAll(".watchlist-member").length === 1;');
     assert.deepEqual((await serviceJson(`/v1/watchlists/${watchlistId}`)).json.members.map((m) => m.name), ['Quill Analytics']);
 
@@ -201,7 +201,7 @@ describe('companies, websites and watchlists', { skip: SKIP ?? false, timeout: 3
     await page.click('Delete', '.page-head-actions');
     await page.click('Delete watchlist', '.company-form');
     await page.waitForText('Collections of companies in this workspace.');
-    await page.waitFor('the list without it', 'return ![...document.querySelectorAll(".company-list strong")].some((s) => s.textContent === "Close rivals");');
+    await page.waitFor('the list without it', 'return ![...document.querySelectorAll(".watchlist-list strong")].some((s) => s.textContent === "Close rivals");');
     assert.equal((await serviceJson(`/v1/watchlists/${watchlistId}`)).status, 404);
   });
 });

@@ -153,13 +153,13 @@ describe('main window', { skip: skipWithoutDriver() }, () => {
         host.id = 'e2e-style-probe';
         host.innerHTML = '<div role="group"><button type="button" class="quiet-button" aria-pressed="true">Active</button>' +
           '<button type="button" class="quiet-button" aria-pressed="false">Paused</button></div>' +
-          '<article class="monitor-row"><button type="button" class="monitor-identity">Pricing<br>https://example.com/pricing</button>' +
+          '<div class="monitored-pages"><div class="monitor-table"><article class="monitor-row"><button type="button" class="monitor-identity">Pricing<br>https://example.com/pricing</button>' +
           '<p>Company archived</p>' +
           '<div><span class="monitor-field-caption">Company</span>Acme</div>' +
           '<div><span class="monitor-field-caption">Status</span>Active</div>' +
           '<div><span class="monitor-field-caption">Last checked</span>Not yet</div>' +
           '<div><span class="monitor-field-caption">Last change</span>None yet</div>' +
-          '<div class="monitor-actions"><button type="button" class="primary-button">Check now</button></div></article>';
+          '<div class="monitor-actions"><button type="button" class="primary-button">Check now</button></div></article></div></div>';
         document.body.prepend(host);
         const [pressed, plain] = host.querySelectorAll('[aria-pressed]');
         const box = (selector) => host.querySelector(selector).getBoundingClientRect();

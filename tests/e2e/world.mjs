@@ -77,6 +77,7 @@ async function openApp(env, { statusFile } = {}) {
     settle: () =>
       session.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 300)));'),
     screenshot: (name) => session.screenshot(name),
+    windowRect: () => session.windowRect(),
     close: () => session.end(),
   };
 }

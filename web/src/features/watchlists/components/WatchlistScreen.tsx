@@ -158,7 +158,7 @@ function WatchlistView({ watchlistId, onWatchlists, onOpenCompany, onCompanies }
   const hasDescription = description !== null && description !== "";
 
   return (
-    <section className="companies-screen">
+    <section className="watchlist-screen">
       <header className="page-head">
         <div>
           <InPageLink className="back-link" href="/watchlists" onOpen={onWatchlists}>
@@ -234,7 +234,7 @@ function WatchlistView({ watchlistId, onWatchlists, onOpenCompany, onCompanies }
         </div>
       )}
       {loaded && (
-        <section className="company-section" aria-labelledby={sectionId}>
+        <section className="watchlist-section" aria-labelledby={sectionId}>
           <header className="page-head">
             <div>
               <h2 id={sectionId}>Companies</h2>
@@ -310,7 +310,7 @@ function WatchlistView({ watchlistId, onWatchlists, onOpenCompany, onCompanies }
             <p className="company-state">No companies in this watchlist yet.</p>
           )}
           {members.length > 0 && (
-            <ul className="company-list">
+            <ul className="watchlist-members">
               {members.map((member) => {
                 const busy = removing.has(member.companyId);
                 return (

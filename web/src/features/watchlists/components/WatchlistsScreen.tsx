@@ -44,7 +44,7 @@ export function WatchlistsScreen({ onOpenWatchlist }: { onOpenWatchlist: (watchl
   };
 
   return (
-    <section className="companies-screen">
+    <section className="watchlists-screen">
       <header className="page-head">
         <div>
           <h1>Watchlists</h1>
@@ -81,7 +81,7 @@ export function WatchlistsScreen({ onOpenWatchlist }: { onOpenWatchlist: (watchl
         <p className="company-state">No watchlists yet. Create one to group the companies you care about.</p>
       )}
       {view.status === "ready" && view.data.length > 0 && (
-        <ul className="company-list">
+        <ul className="watchlist-list">
           {view.data.map((watchlist) => (
             <li key={watchlist.id}>
               <InPageLink href={watchlistPath(encodeURIComponent(watchlist.id))} onOpen={() => onOpenWatchlist(watchlist.id)}>
