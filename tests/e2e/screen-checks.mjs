@@ -153,6 +153,10 @@ const clips = (el) => { const s = getComputedStyle(el); return el !== document.b
     };
     const before = room();
     const tallInFlow = !fixed && el.getBoundingClientRect().height > before.bottom - before.top + 0.5;
+    // A panel drawn against the window follows the control that opened it, which the row checks
+    // may have scrolled away: a person scrolls that control back into view first.
+    const opener = fixed && el.id ? document.querySelector('[aria-controls="' + CSS.escape(el.id) + '"]') : null;
+    if (opener) opener.scrollIntoView({ block: 'center', inline: 'nearest' });
     if (!fixed) el.scrollIntoView({ block: tallInFlow ? 'start' : 'center', inline: 'nearest' });
     await frame();
     const r = el.getBoundingClientRect();
