@@ -44,7 +44,10 @@ fi
 
 # The embedded page files are made from the page build's output, after it.
 embedded=src/lib/window/generated_context_data.cpp
-ninja -C "$build" -t query "$embedded" | grep -q 'page-build.stamp' ||
+# The query is read whole first: `grep -q` leaves at the first match, and under pipefail the
+# query that then dies writing the rest would count as a failure.
+inputs=$(ninja -C "$build" -t query "$embedded")
+grep -q 'page-build.stamp' <<<"$inputs" ||
   fail "the embedded page files do not wait for the page build"
 
 # Builds the page step alone (the libraries are not needed for it); `want` is the npm calls
