@@ -1,3 +1,4 @@
+import { fileURLToPath } from "node:url";
 import { defineConfig, type Plugin } from "vite";
 
 // The first view's code is a chunk of its own, imported by the start script once it has sent its
@@ -39,9 +40,23 @@ const plainDynamicImports = {
   },
 };
 
+// The page's compiled JSX imports React's runtime; in the build it gets src/lib/jsxRuntime.ts in
+// its place, which takes the real one and says why.
+function directJsxRuntime(): Plugin {
+  const runtime = fileURLToPath(new URL("./src/lib/jsxRuntime.ts", import.meta.url));
+  return {
+    name: "quorvane:direct-jsx-runtime",
+    apply: "build",
+    enforce: "pre",
+    resolveId(source, importer) {
+      return source === "react/jsx-runtime" && importer !== runtime ? runtime : null;
+    },
+  };
+}
+
 export default defineConfig({
   base: "/",
-  plugins: [plainDynamicImports, preloadFirstView()],
+  plugins: [plainDynamicImports, directJsxRuntime(), preloadFirstView()],
   build: {
     outDir: "dist/desktop",
     emptyOutDir: true,
