@@ -40,23 +40,31 @@ const plainDynamicImports = {
   },
 };
 
-// The page's compiled JSX imports React's runtime; in the build it gets src/lib/jsxRuntime.ts in
-// its place, which takes the real one and says why.
-function directJsxRuntime(): Plugin {
-  const runtime = fileURLToPath(new URL("./src/lib/jsxRuntime.ts", import.meta.url));
+// React ships as CommonJS: in the build, the page's imports of it and of its JSX runtime get
+// src/lib/reactBindings.ts and src/lib/jsxRuntime.ts in their place, which take the real modules
+// and say why.
+function directReactBindings(): Plugin {
+  const local = (path: string) => fileURLToPath(new URL(path, import.meta.url));
+  const stand: Record<string, string> = {
+    react: local("./src/lib/reactBindings.ts"),
+    "react/jsx-runtime": local("./src/lib/jsxRuntime.ts"),
+  };
+  const standIns = new Set(Object.values(stand));
   return {
-    name: "quorvane:direct-jsx-runtime",
+    name: "quorvane:direct-react-bindings",
     apply: "build",
     enforce: "pre",
     resolveId(source, importer) {
-      return source === "react/jsx-runtime" && importer !== runtime ? runtime : null;
+      // React's own packages and the stand-ins themselves take the real modules.
+      if (!importer || importer.includes("/node_modules/") || standIns.has(importer)) return null;
+      return stand[source] ?? null;
     },
   };
 }
 
 export default defineConfig({
   base: "/",
-  plugins: [plainDynamicImports, directJsxRuntime(), preloadFirstView()],
+  plugins: [plainDynamicImports, directReactBindings(), preloadFirstView()],
   build: {
     outDir: "dist/desktop",
     emptyOutDir: true,
