@@ -1,3 +1,4 @@
+import { fileURLToPath } from "node:url";
 import { defineConfig, type Plugin } from "vite";
 
 // The first view's code is a chunk of its own, imported by the start script once it has sent its
@@ -39,9 +40,31 @@ const plainDynamicImports = {
   },
 };
 
+// React ships as CommonJS: in the build, the page's imports of it and of its JSX runtime get
+// src/lib/reactBindings.ts and src/lib/jsxRuntime.ts in their place, which take the real modules
+// and say why.
+function directReactBindings(): Plugin {
+  const local = (path: string) => fileURLToPath(new URL(path, import.meta.url));
+  const stand: Record<string, string> = {
+    react: local("./src/lib/reactBindings.ts"),
+    "react/jsx-runtime": local("./src/lib/jsxRuntime.ts"),
+  };
+  const standIns = new Set(Object.values(stand));
+  return {
+    name: "quorvane:direct-react-bindings",
+    apply: "build",
+    enforce: "pre",
+    resolveId(source, importer) {
+      // React's own packages and the stand-ins themselves take the real modules.
+      if (!importer || importer.includes("/node_modules/") || standIns.has(importer)) return null;
+      return stand[source] ?? null;
+    },
+  };
+}
+
 export default defineConfig({
   base: "/",
-  plugins: [plainDynamicImports, preloadFirstView()],
+  plugins: [plainDynamicImports, directReactBindings(), preloadFirstView()],
   build: {
     outDir: "dist/desktop",
     emptyOutDir: true,
