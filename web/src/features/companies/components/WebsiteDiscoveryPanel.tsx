@@ -4,6 +4,7 @@ import { cacheKey, failureMessage, isAbortError, SessionCache } from "../../../l
 import { pageSizeListIds, readPageSize } from "../../changes";
 import { FilterGroup } from "../../../components/FilterGroup";
 import { SearchField } from "../../../components/SearchField";
+import { useFocusKeptInRows } from "../../../components/useFocusKeptInRows";
 import { countByState, emptyListTexts, matchesSearch, MonitorColumns, pageTitle, type MonitorState } from "../../monitoring";
 import {
   BASELINE_FAILED,
@@ -57,6 +58,7 @@ export function WebsiteDiscoveryPanel({ companyId, host, companyName, canManage,
   const [historyKey, setHistoryKey] = useState(0);
   const [status, setStatus] = useState<string | null>(null);
   const [error, setError] = useState<string | null>(null);
+  const rowsRef = useFocusKeptInRows<HTMLUListElement>(".monitor-item");
   const [reloads, setReloads] = useState(0);
   const [expanded, setExpanded] = useState(() => readExpanded(companyId, host));
   const [selectionOpen, setSelectionOpen] = useState(false);
@@ -244,7 +246,7 @@ export function WebsiteDiscoveryPanel({ companyId, host, companyName, canManage,
               {rows.length > 0 && (
                 <div className="monitor-table">
                   <MonitorColumns />
-                  <ul className="monitored-pages monitor-list">
+                  <ul className="monitored-pages monitor-list" ref={rowsRef}>
                     {rows.map((page) => (
                       <li key={page.url} className="monitor-item">
                         <DiscoveryMonitorRow

@@ -271,6 +271,32 @@ describe("lifecycle prompts and panels", () => {
     expect(document.activeElement).toBe(within(rowOf("Pricing")).getByRole("button", { name: "Actions for Pricing" }));
   });
 
+  it.each([
+    ["a row with rows after it", "p1"],
+    ["the last row", "p6"],
+  ])("keeps the focus in the list when a paused page leaves it: %s", async (_, id) => {
+    const added = page({ id: "p6", companyId: LUMEN, companyName: "Lumen Freight", url: "https://lumen.example/zz-last" });
+    const service = monitoringService([...seed(), added], {
+      [`POST /v1/companies/${id === "p1" ? NW : LUMEN}/monitors/${id}/pause`]: () => {
+        service.state.pages = service.state.pages.map((p) => (p.id === id ? { ...p, state: "paused", active: false } : p));
+        return { status: 200, body: { page: {} } };
+      },
+    });
+    render(<MonitoredPagesScreen />);
+    await screen.findByText("Check all now");
+    const rows = () => [...document.querySelectorAll<HTMLElement>(".monitor-row")];
+    const before = rows();
+    const index = id === "p1" ? 0 : before.length - 1;
+    const title = rowTitles()[index]!;
+    await openMenuItem(title, "Pause");
+    fireEvent.click(within(screen.getByRole("dialog", { name: "Pause monitoring" })).getByRole("button", { name: "Pause" }));
+    await waitFor(() => expect(rowTitles()).not.toContain(title));
+    const after = rows();
+    const expected = after[Math.min(index, after.length - 1)]!;
+    expect(document.activeElement).not.toBe(document.body);
+    expect(expected.contains(document.activeElement)).toBe(true);
+  });
+
   it("leaves the focus in the search field when a search lists again a row whose prompt is open", async () => {
     monitoringService(seed());
     render(<MonitoredPagesScreen />);

@@ -2,6 +2,7 @@ import { memo, useCallback, useDeferredValue, useEffect, useMemo, useRef, useSta
 import { FilterGroup } from "../../../components/FilterGroup";
 import { HelpLink } from "../../../components/HelpLink";
 import { SearchField } from "../../../components/SearchField";
+import { useFocusKeptInRows } from "../../../components/useFocusKeptInRows";
 import { failureMessage } from "../../../lib/api";
 import { timeLabel } from "../../../lib/format";
 import { useOrganizationScope } from "../../../lib/organizationScope";
@@ -57,6 +58,7 @@ export function MonitoredPagesScreen({ onOpenChange }: { onOpenChange?: (changeI
   const [search, setSearch] = useState("");
   const [panel, setPanel] = useState<OpenPanel>(null);
   const [prompts, setPrompts] = useState<Record<string, Prompt>>({});
+  const rowsRef = useFocusKeptInRows<HTMLDivElement>(".monitor-row");
   const [panelScope, setPanelScope] = useState(scope);
   const [rowLimit, setRowLimit] = useState(ROW_STEP);
   const nextToken = useRef(0);
@@ -220,7 +222,7 @@ export function MonitoredPagesScreen({ onOpenChange }: { onOpenChange?: (changeI
         <p className="company-state">{counts[chosen] === 0 ? emptyListTexts[chosen] : "No pages match this search."}</p>
       )}
       {answer && listed.length > 0 && (
-        <div className="monitor-table">
+        <div className="monitor-table" ref={rowsRef}>
           <MonitorColumns />
           {shown.map((page) => (
             <MonitoredPageRow

@@ -1,0 +1,55 @@
+import { useCallback } from "react";
+import { focusableWithin } from "./useDialogFocus";
+
+/**
+ * Keeps the keyboard in a list whose rows can leave it (a page paused or archived out of the
+ * shown list): when the row that holds the focus is taken away, the focus goes to the first
+ * control of the row that took its place, or of the last row, instead of falling to the page.
+ * Answers the ref for the element whose children are the rows.
+ */
+export function useFocusKeptInRows<T extends HTMLElement>(rowSelector: string) {
+  return useCallback(
+    (list: T | null) => {
+      if (!list) return;
+      let focused: { row: Element; index: number } | null = null;
+      const rows = () => [...list.children].filter((child) => child.matches(rowSelector));
+
+      // The row a focused element belongs to: the row holding it, or for what is drawn under a row
+      // (its prompt or panel, a sibling in the list) the row above it.
+      const rowOf = (target: EventTarget | null): Element | null => {
+        let child = target instanceof Node ? target : null;
+        while (child !== null && child.parentNode !== list) child = child.parentNode;
+        let row = child instanceof Element ? child : null;
+        while (row !== null && !row.matches(rowSelector)) row = row.previousElementSibling;
+        return row;
+      };
+      const onFocusIn = (event: FocusEvent) => {
+        const row = rowOf(event.target);
+        focused = row === null ? null : { row, index: rows().indexOf(row) };
+      };
+      const onFocusOut = (event: FocusEvent) => {
+        // Moving on to something outside the list lets it go; a removal moves the focus nowhere.
+        if (event.relatedTarget instanceof Node && !list.contains(event.relatedTarget)) focused = null;
+      };
+      const observer = new MutationObserver(() => {
+        if (focused === null || focused.row.isConnected) return;
+        const active = document.activeElement;
+        if (active !== null && active !== document.body && active.isConnected) return;
+        const left = rows();
+        const next = left[Math.min(focused.index, left.length - 1)];
+        focused = null;
+        if (next instanceof HTMLElement) focusableWithin(next)[0]?.focus();
+      });
+
+      list.addEventListener("focusin", onFocusIn);
+      list.addEventListener("focusout", onFocusOut);
+      observer.observe(list, { childList: true });
+      return () => {
+        list.removeEventListener("focusin", onFocusIn);
+        list.removeEventListener("focusout", onFocusOut);
+        observer.disconnect();
+      };
+    },
+    [rowSelector],
+  );
+}
