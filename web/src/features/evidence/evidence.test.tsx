@@ -133,7 +133,8 @@ describe("ScreenshotViewer", () => {
     expect(screen.getByRole("dialog", { name: "https://example.test/pricing" }).parentElement).toBe(document.body);
     const image = await screen.findByRole("img", { name: "Screenshot of https://example.test/pricing" });
     expect(image.getAttribute("src")).toBe("blob:test/1");
-    expect(tracked).toEqual([`evidence_viewed:${O}`]);
+    // The view is tracked by an effect of the picture's render, which may run a task after it shows.
+    await waitFor(() => expect(tracked).toEqual([`evidence_viewed:${O}`]));
 
     const zoomIn = screen.getByRole("button", { name: "Zoom in" });
     const zoomOut = screen.getByRole("button", { name: "Zoom out" });

@@ -42,7 +42,8 @@ describe("Intelligence screen", () => {
 
     fireEvent.click(within(critical).getByRole("button", { name: "View evidence" }));
     expect(navigate).toHaveBeenCalledWith(`/changes/${CHANGE_B}`);
-    expect(tracked).toEqual(["intelligence_viewed:feed"]);
+    // The view is tracked by an effect of the answer's render, which may run a task after the feed shows.
+    await waitFor(() => expect(tracked).toEqual(["intelligence_viewed:feed"]));
   });
 
   it("reloads with a new page size and stores it", async () => {
