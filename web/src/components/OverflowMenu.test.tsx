@@ -151,5 +151,36 @@ describe("OverflowMenu", () => {
     expect(panel.style.top).toBe(`${innerHeight - 40 - 150 - 4}px`);
     expect(panel.style.left).toBe("380px");
   });
+
+  it("follows its button when the layout moves it with no scroll or resize, and stops once closed", () => {
+    vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockReturnValue(150);
+    vi.spyOn(HTMLElement.prototype, "offsetWidth", "get").mockReturnValue(220);
+    const frames = new Map<number, FrameRequestCallback>();
+    let nextFrame = 0;
+    vi.spyOn(window, "requestAnimationFrame").mockImplementation((callback) => {
+      frames.set(++nextFrame, callback);
+      return nextFrame;
+    });
+    vi.spyOn(window, "cancelAnimationFrame").mockImplementation((id) => void frames.delete(id));
+    const runFrames = () =>
+      act(() => {
+        const due = [...frames.values()];
+        frames.clear();
+        due.forEach((callback) => callback(0));
+      });
+    render(<OverflowMenu label="Actions for Pricing" items={items()} />);
+    const rect = vi.spyOn(menuButton(), "getBoundingClientRect").mockReturnValue({ top: 100, bottom: 130, right: 600 } as DOMRect);
+    act(() => fireEvent.click(menuButton()));
+    expect(screen.getByRole("menu").style.top).toBe("134px");
+
+    // Rows above it grew: the button is now near the bottom edge, so the panel goes above it.
+    rect.mockReturnValue({ top: window.innerHeight - 40, bottom: window.innerHeight - 10, right: 600 } as DOMRect);
+    runFrames();
+    expect(screen.getByRole("menu").style.top).toBe(`${window.innerHeight - 40 - 150 - 4}px`);
+
+    fireEvent.keyDown(screen.getByRole("menu"), { key: "Escape" });
+    expect(screen.queryByRole("menu")).toBeNull();
+    expect(frames.size).toBe(0);
+  });
 });
 

@@ -66,14 +66,16 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
     (buttons.find((button) => !button.disabled) ?? buttons[0])?.focus();
   }, [open, position]);
 
+  // The panel follows its button each frame while open: besides scrolling and resizing, the button
+  // moves when rows above it change or the layout reflows after a resize, and no event says so.
+  // A frame with nothing moved costs one read of two boxes; the panel re-renders only on a move.
   useEffect(() => {
     if (!open) return;
-    window.addEventListener("resize", place);
-    window.addEventListener("scroll", place, true);
-    return () => {
-      window.removeEventListener("resize", place);
-      window.removeEventListener("scroll", place, true);
-    };
+    let frame = requestAnimationFrame(function follow() {
+      place();
+      frame = requestAnimationFrame(follow);
+    });
+    return () => cancelAnimationFrame(frame);
   }, [open, place]);
 
   // A press on nothing that takes the focus would otherwise drop it on the body with the panel.
