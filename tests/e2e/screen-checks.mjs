@@ -163,7 +163,10 @@ const clips = (el) => { const s = getComputedStyle(el); return el !== document.b
     const box = { left: Math.round(r.left), top: Math.round(r.top), right: Math.round(r.right), bottom: Math.round(r.bottom) };
     const view = { width: innerWidth, height: innerHeight };
     if (r.left < -0.5 || r.top < -0.5 || r.right > innerWidth + 0.5 || (!tallInFlow && r.bottom > innerHeight + 0.5)) {
-      found.push({ selector: css, element: name(el), problem: 'outside the window', box, window: view });
+      // Where its opener lies tells a panel left behind from one placed beside an unreachable control.
+      const at = opener?.getBoundingClientRect();
+      const openerBox = at && { left: Math.round(at.left), top: Math.round(at.top), right: Math.round(at.right), bottom: Math.round(at.bottom) };
+      found.push({ selector: css, element: name(el), problem: 'outside the window', box, opener: openerBox, window: view });
       continue;
     }
     // The part a person aims at: all of it, or for an element in the page's flow taller than its

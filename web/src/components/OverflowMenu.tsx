@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useId, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
 import { createPortal } from "react-dom";
-import { menuPosition, type MenuPosition } from "./menuPlacement";
+import { menuPosition } from "./menuPlacement";
 import { useDismiss } from "./useDismiss";
 
 export interface MenuItem {
@@ -23,24 +23,28 @@ export interface OverflowMenuProps {
  */
 export function OverflowMenu({ label, items }: OverflowMenuProps) {
   const [open, setOpen] = useState(false);
-  const [position, setPosition] = useState<MenuPosition | null>(null);
+  // Hidden until the first placement; the place itself is written straight to the panel's style.
+  const [placed, setPlaced] = useState(false);
   const buttonRef = useRef<HTMLButtonElement>(null);
   const panelRef = useRef<HTMLDivElement>(null);
   // The focus moves into the panel once per opening, when it is placed and can take it.
   const focusPending = useRef(false);
   const menuId = useId();
-  const disabledKey = items.map((item) => `${item.id}:${item.disabled ? 1 : 0}`).join(",");
 
+  // Written to the style in the frame that measured, not through a render: a render can land a frame
+  // or more later, and the panel would trail its button, or stay behind off the window's edge.
   const place = useCallback(() => {
     const button = buttonRef.current;
     const panel = panelRef.current;
     if (!button || !panel) return;
-    const next = menuPosition(
+    const { left, top } = menuPosition(
       button.getBoundingClientRect(),
       { width: panel.offsetWidth, height: panel.offsetHeight },
       { width: window.innerWidth, height: window.innerHeight },
     );
-    setPosition((current) => (current && current.left === next.left && current.top === next.top ? current : next));
+    panel.style.left = `${left}px`;
+    panel.style.top = `${top}px`;
+    setPlaced(true);
   }, []);
 
   const show = () => {
@@ -50,25 +54,25 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
 
   const close = useCallback((refocus: boolean) => {
     setOpen(false);
-    setPosition(null);
+    setPlaced(false);
     if (refocus) buttonRef.current?.focus();
   }, []);
 
   useLayoutEffect(() => {
     if (open) place();
-  }, [open, place, disabledKey]);
+  }, [open, place]);
 
   // A hidden panel cannot take the focus, so it waits for the first placement.
   useEffect(() => {
-    if (!open || position === null || !focusPending.current) return;
+    if (!open || !placed || !focusPending.current) return;
     focusPending.current = false;
     const buttons = menuButtons(panelRef.current);
     (buttons.find((button) => !button.disabled) ?? buttons[0])?.focus();
-  }, [open, position]);
+  }, [open, placed]);
 
   // The panel follows its button each frame while open: besides scrolling and resizing, the button
   // moves when rows above it change or the layout reflows after a resize, and no event says so.
-  // A frame with nothing moved costs one read of two boxes; the panel re-renders only on a move.
+  // A frame runs before it is painted, so the panel never shows away from its button.
   useEffect(() => {
     if (!open) return;
     let frame = requestAnimationFrame(function follow() {
@@ -146,7 +150,7 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
             className="overflow-menu-panel"
             role="menu"
             aria-label={label}
-            style={{ position: "fixed", left: position?.left ?? 0, top: position?.top ?? 0, visibility: position ? undefined : "hidden" }}
+            style={{ position: "fixed", visibility: placed ? undefined : "hidden" }}
             onKeyDown={onPanelKey}
           >
             {items.map((item) => (
