@@ -122,7 +122,7 @@ export function pageDriver(getWorld) {
       for (;;) {
         const value = await app().execute(script, ...args);
         if (value) return value;
-        if (Date.now() > end) assert.fail(`timed out waiting for ${description}; page text: ${(await page.text()).slice(0, 400)}`);
+        if (Date.now() > end) assert.fail(`timed out waiting for ${description}; page text: ${(await page.text()).slice(0, 2000)}`);
         await new Promise((r) => setTimeout(r, 150));
       }
     },
