@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
+#include <chrono>
 #include <string>
 #include <variant>
 
@@ -479,9 +479,16 @@ TEST(TokenAnswers, TransportFailuresAreNetworkFailed) {
 }
 
 TEST(UnixNow, ReadsTheWallClockInWholeSeconds) {
-  const auto before = static_cast<std::uint64_t>(std::time(nullptr));
+  // std::time may read a coarse clock that lags the precise one by a tick, so
+  // the bounds come from the same clock that unix_now reads.
+  const auto seconds = [] {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                          std::chrono::system_clock::now().time_since_epoch())
+                                          .count());
+  };
+  const auto before = seconds();
   const auto now = unix_now();
-  const auto after = static_cast<std::uint64_t>(std::time(nullptr));
+  const auto after = seconds();
   ASSERT_TRUE(now.has_value());
   EXPECT_GE(*now, before);
   EXPECT_LE(*now, after);
