@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, afterEach, before, describe, test } from 'node:test';
 import { screenChecks } from './screen-checks.mjs';
-import { pageDriver, SKIP, startWorld, stopWorld } from './world.mjs';
+import { COMPANY_ANSWERED, pageDriver, SKIP, startWorld, stopWorld } from './world.mjs';
 
 const ESCAPE = '\uE00C';
 
@@ -51,6 +51,7 @@ describe('companies, websites and watchlists', { skip: SKIP ?? false, timeout: 3
     await page.waitFor(`${name} in the list`, 'return [...document.querySelectorAll(".company-list a strong")].some((s) => s.textContent === arguments[0]);', name);
     await page.press(`${name} in the list`, 'return [...document.querySelectorAll(".company-list a")].find((a) => a.querySelector("strong")?.textContent === arguments[0]) ?? null;', name);
     await page.waitFor(`the company ${name}`, heading, name);
+    await page.waitFor(`the answer for ${name}`, COMPANY_ANSWERED);
   }
 
   test('adds a company and opens it', async () => {

@@ -4,7 +4,7 @@
 // Company" prompt stay inside the window; check boxes are drawn by the page's own style.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { pageDriver, SKIP, startWorld, stopWorld } from './world.mjs';
+import { COMPANY_ANSWERED, pageDriver, SKIP, startWorld, stopWorld } from './world.mjs';
 
 // Every box of the rows that css selects, measured where the rows are, in view or not: a row
 // that does not hold its content, or that reaches into the next row, is reported.
@@ -98,6 +98,7 @@ describe('layout at window sizes', { skip: SKIP ?? false, timeout: 300_000 }, ()
       await page.click('Companies', '.sidebar');
       await page.waitFor('the companies', 'return [...document.querySelectorAll(".company-list a strong")].some((s) => s.textContent === "Northwind Analytics");');
       await page.click('Northwind Analytics', '.company-list');
+      await page.waitFor("the company's answer", COMPANY_ANSWERED);
       await page.waitFor('the website panel rows', 'return document.querySelectorAll(".website-panel .monitor-row").length >= 3;');
       await expectRowsHold('.website-panel .monitor-row', 3);
       await page.click('Add monitored pages', '.website-panel');

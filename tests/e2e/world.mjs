@@ -92,6 +92,12 @@ export async function stopWorld(world) {
   }
 }
 
+// A company screen opened again shows its cached record at once and offers "Archive Company" or
+// "Restore Company" only when the company's own answer comes; that button can move what lies
+// below it, so a flow acts on the screen once it shows.
+export const COMPANY_ANSWERED =
+  'return [...document.querySelectorAll(".page-head-actions button")].some((b) => b.textContent === "Archive Company" || b.textContent === "Restore Company");';
+
 // The first enabled button, link or menu item inside the elements scope selects whose text or
 // accessible name starts with name (the index-th such control when index is given).
 const FIND_CONTROL = `const [name, scope, index] = arguments;
