@@ -20,14 +20,18 @@ const LISTS = 'ul, ol, tbody, [role=list], [role=rowgroup], [role=menu], .monito
 // Children of a list further apart than rounding: a shared border or sub-pixel edge is not an overlap.
 const SLACK = 1;
 
+// Helpers both page scripts below start with: wait until what was scrolled is laid out and
+// painted, a box in whole pixels, and an element named as a selector would.
+const PAGE_HELPERS = `const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+const round = (r) => ({ left: Math.round(r.left), top: Math.round(r.top), right: Math.round(r.right), bottom: Math.round(r.bottom) });
+const name = (el) => el ? el.tagName.toLowerCase() + (el.id ? '#' + el.id : '') + [...el.classList].map((c) => '.' + c).join('') : 'nothing';`;
+
 // Rows of every list on the page, each scrolled into view before it is measured (rows that are not
 // drawn yet keep a stand-in size), measured by what they draw: their own box and every visible
 // element and text inside, cut only by the row's inner scroll or clip boxes. Answers the pairs of
 // consecutive rows whose drawings meet.
 const OVERLAPPING_ROWS = `const [lists, slack, done] = arguments;
-const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-const round = (r) => ({ left: Math.round(r.left), top: Math.round(r.top), right: Math.round(r.right), bottom: Math.round(r.bottom) });
-const name = (el) => el.tagName.toLowerCase() + (el.id ? '#' + el.id : '') + [...el.classList].map((c) => '.' + c).join('');
+${PAGE_HELPERS}
 const path = (el) => { const parts = []; for (let e = el; e && e !== document.body && parts.length < 3; e = e.parentElement) parts.unshift(name(e)); return parts.join(' > '); };
 const words = (el) => (el.innerText || el.textContent || '').replace(/\\s+/g, ' ').trim().slice(0, 60);
 const meet = (a, b) => Math.min(a.right, b.right) - Math.max(a.left, b.left) > slack && Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > slack;
@@ -129,8 +133,7 @@ function inView(el) {
 // and neither covered nor cut off by a box around it: the points a person would aim at hit the
 // element itself.
 const OUTSIDE_WINDOW = `const [css, done] = arguments;
-const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-const name = (el) => el ? el.tagName.toLowerCase() + (el.id ? '#' + el.id : '') + [...el.classList].map((c) => '.' + c).join('') : 'nothing';
+${PAGE_HELPERS}
 const clips = (el) => { const s = getComputedStyle(el); return el !== document.body && (s.overflowX !== 'visible' || s.overflowY !== 'visible'); };
 (async () => {
   const els = [...document.querySelectorAll(css)].filter((el) => el.checkVisibility());
@@ -160,13 +163,11 @@ const clips = (el) => { const s = getComputedStyle(el); return el !== document.b
     if (!fixed) el.scrollIntoView({ block: tallInFlow ? 'start' : 'center', inline: 'nearest' });
     await frame();
     const r = el.getBoundingClientRect();
-    const box = { left: Math.round(r.left), top: Math.round(r.top), right: Math.round(r.right), bottom: Math.round(r.bottom) };
+    const box = round(r);
     const view = { width: innerWidth, height: innerHeight };
     if (r.left < -0.5 || r.top < -0.5 || r.right > innerWidth + 0.5 || (!tallInFlow && r.bottom > innerHeight + 0.5)) {
       // Where its opener lies tells a panel left behind from one placed beside an unreachable control.
-      const at = opener?.getBoundingClientRect();
-      const openerBox = at && { left: Math.round(at.left), top: Math.round(at.top), right: Math.round(at.right), bottom: Math.round(at.bottom) };
-      found.push({ selector: css, element: name(el), problem: 'outside the window', box, opener: openerBox, window: view });
+      found.push({ selector: css, element: name(el), problem: 'outside the window', box, opener: opener && round(opener.getBoundingClientRect()), window: view });
       continue;
     }
     // The part a person aims at: all of it, or for an element in the page's flow taller than its
