@@ -1,4 +1,5 @@
-import { useEffect, useRef, type KeyboardEvent } from "react";
+import { useEffect, useRef, type KeyboardEvent, type RefObject } from "react";
+import { bringIntoView } from "./bringIntoView";
 
 const FOCUSABLE = 'button, input, select, textarea, a[href], [tabindex]:not([tabindex="-1"])';
 
@@ -10,43 +11,56 @@ export function focusableWithin(root: HTMLElement | null): HTMLElement[] {
   );
 }
 
-// Openings that have had the focus once: a prompt drawn again later (its row listed again after a
-// search or a change of list) must not take the focus from the field or button the person is using.
-const focusedOpenings = new WeakSet<object>();
+// What had the focus when each opening was first drawn. A prompt drawn again later (its row
+// listed again after a search or a change of list) must not take the focus from the field or
+// button the person is using, yet still gives it back when it closes.
+const openers = new WeakMap<object, Element | null>();
 
 export interface DialogFocusOptions {
-  enabled?: boolean;
   /** The opening this prompt shows, when the prompt can go away and come back while still open. */
   opening?: object;
+  /**
+   * Where the focus goes back when what opened the prompt has left the page: the button that comes
+   * back as the prompt closes (an action hidden while its form is open), or the one that took its place.
+   */
+  returnTo?: RefObject<HTMLElement | null>;
+}
+
+function takesFocus(element: Element | null | undefined): element is HTMLElement {
+  return element instanceof HTMLElement && element !== document.body && element.isConnected;
 }
 
 /**
- * A prompt in the page's flow: when it opens the focus moves to its first enabled control,
- * Escape calls `onEscape` (when given), and when it goes away the focus returns to what had it
- * before, unless the person has already put the focus somewhere else.
+ * A prompt or a form that opens in the page's flow at a person's choice: when it opens it is
+ * brought into view and the focus moves to its first enabled control, Escape calls `onEscape`
+ * (when given), and when it goes away the focus returns to what opened it, unless the person has
+ * already put the focus somewhere else.
  */
 export function useDialogFocus<T extends HTMLElement>(onEscape: (() => void) | null, options: DialogFocusOptions = {}) {
-  const { enabled = true, opening } = options;
+  const { opening, returnTo } = options;
   const ref = useRef<T>(null);
 
   useEffect(() => {
-    if (!enabled) return;
-    if (opening !== undefined) {
-      if (focusedOpenings.has(opening)) return;
-      focusedOpenings.add(opening);
-    }
     const root = ref.current;
-    const opener = document.activeElement;
-    focusableWithin(root)[0]?.focus();
+    const remembered = opening === undefined ? undefined : openers.get(opening);
+    const firstDrawing = opening === undefined || !openers.has(opening);
+    const opener = takesFocus(remembered) ? remembered : document.activeElement;
+    if (firstDrawing) {
+      if (opening !== undefined) openers.set(opening, opener);
+      if (root) bringIntoView(root);
+      focusableWithin(root)[0]?.focus({ preventScroll: true });
+    }
     return () => {
       const active = document.activeElement;
-      const lost = active === null || active === document.body || (root?.contains(active) ?? false);
-      if (lost && opener instanceof HTMLElement && opener !== document.body && opener.isConnected) opener.focus();
+      const lost = !takesFocus(active) || (root?.contains(active) ?? false);
+      if (!lost) return;
+      const target = takesFocus(opener) ? opener : returnTo?.current;
+      if (takesFocus(target)) target.focus();
     };
-  }, [enabled, opening]);
+  }, [opening, returnTo]);
 
   const onKeyDown = (event: KeyboardEvent<T>) => {
-    if (!enabled || event.key !== "Escape" || onEscape === null) return;
+    if (event.key !== "Escape" || onEscape === null) return;
     event.preventDefault();
     onEscape();
   };

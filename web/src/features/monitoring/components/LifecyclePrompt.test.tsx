@@ -1,4 +1,4 @@
-import { fireEvent, render, screen } from "@testing-library/react";
+import { fireEvent, render, screen, within } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { LifecyclePrompt } from "./LifecyclePrompt";
 
@@ -14,6 +14,15 @@ describe("LifecyclePrompt", () => {
     fireEvent.change(field, { target: { value: "  https://a.example/plans " } });
     fireEvent.click(confirm);
     expect(onConfirm).toHaveBeenCalledWith("https://a.example/plans");
+  });
+
+  it.each([
+    ["correct-url", "Correct URL"],
+    ["replace", "Replace page"],
+  ] as const)("%s holds its URL field inside the dialog, which takes the focus there", (action, title) => {
+    render(<LifecyclePrompt action={action} saving={false} onConfirm={() => {}} onCancel={() => {}} />);
+    const field = within(screen.getByRole("dialog", { name: title })).getByRole("textbox", { name: "Replacement URL" });
+    expect(document.activeElement).toBe(field);
   });
 
   it("asks for no URL when pausing", () => {

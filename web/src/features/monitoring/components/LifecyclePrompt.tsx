@@ -1,6 +1,5 @@
 import { useId, useState } from "react";
 import { ConfirmDialog } from "../../../components/ConfirmDialog";
-import { useDialogFocus } from "../../../components/useDialogFocus";
 import { isUrlAction, lifecycleTexts, type LifecycleAction } from "../model/lifecycle";
 
 export interface LifecyclePromptProps {
@@ -13,16 +12,23 @@ export interface LifecyclePromptProps {
   onCancel: () => void;
 }
 
-/** The confirmation of one lifecycle action, with the replacement URL field where it needs one. */
+/** The confirmation of one lifecycle action, with the replacement URL field inside it where it needs one. */
 export function LifecyclePrompt({ action, saving, opening, onConfirm, onCancel }: LifecyclePromptProps) {
   const [url, setUrl] = useState("");
   const fieldId = useId();
   const texts = lifecycleTexts[action];
   const needsUrl = isUrlAction(action);
-  // The whole prompt, the URL field included, takes the focus and answers Escape.
-  const focus = useDialogFocus<HTMLDivElement>(saving ? null : onCancel, { opening });
   return (
-    <div ref={focus.ref} className="lifecycle-prompt" onKeyDown={focus.onKeyDown}>
+    <ConfirmDialog
+      title={texts.title}
+      message={texts.message}
+      confirmLabel={texts.confirmLabel}
+      pending={saving}
+      confirmDisabled={needsUrl && url.trim() === ""}
+      opening={opening}
+      onConfirm={() => (needsUrl ? onConfirm(url.trim()) : onConfirm())}
+      onCancel={onCancel}
+    >
       {needsUrl && (
         <div className="lifecycle-url">
           <label htmlFor={fieldId}>Replacement URL</label>
@@ -36,16 +42,6 @@ export function LifecyclePrompt({ action, saving, opening, onConfirm, onCancel }
           />
         </div>
       )}
-      <ConfirmDialog
-        title={texts.title}
-        message={texts.message}
-        confirmLabel={texts.confirmLabel}
-        pending={saving}
-        confirmDisabled={needsUrl && url.trim() === ""}
-        managesFocus={false}
-        onConfirm={() => (needsUrl ? onConfirm(url.trim()) : onConfirm())}
-        onCancel={onCancel}
-      />
-    </div>
+    </ConfirmDialog>
   );
 }
