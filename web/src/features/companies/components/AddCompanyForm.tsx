@@ -1,4 +1,5 @@
 import { useRef, useState, type FormEvent, type ReactNode } from "react";
+import { InPlaceForm } from "../../../components/InPlaceForm";
 import { failureMessage } from "../../../lib/api";
 import { addCompany, COMPANY_ADD_FAILED } from "../api/companies";
 import type { Company } from "../api/records";
@@ -20,6 +21,7 @@ export function AddCompanyForm({ onCreated, resetKey = "", children }: AddCompan
   const [adding, setAdding] = useState(false);
   // Counts resets: an answer for a form that was reset since it was sent changes nothing on it.
   const generation = useRef(0);
+  const actionButton = useRef<HTMLButtonElement>(null);
 
   if (heldKey !== resetKey) {
     setHeldKey(resetKey);
@@ -61,12 +63,12 @@ export function AddCompanyForm({ onCreated, resetKey = "", children }: AddCompan
   };
 
   const action = open ? null : (
-    <button type="button" className="primary-button" onClick={() => setOpen(true)}>
+    <button ref={actionButton} type="button" className="primary-button" onClick={() => setOpen(true)}>
       Add Company
     </button>
   );
   const form = open ? (
-    <form className="company-form" onSubmit={submit} noValidate>
+    <InPlaceForm onSubmit={submit} onCancel={close} busy={adding} returnTo={actionButton}>
       <label>
         Name
         <input
@@ -88,7 +90,7 @@ export function AddCompanyForm({ onCreated, resetKey = "", children }: AddCompan
           {error}
         </p>
       )}
-    </form>
+    </InPlaceForm>
   ) : null;
   return <>{children({ action, form })}</>;
 }

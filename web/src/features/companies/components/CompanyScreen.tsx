@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import { ConfirmDialog } from "../../../components/ConfirmDialog";
+import { InPlaceForm } from "../../../components/InPlaceForm";
 import { ErrorState, LoadingState } from "../../../components/LoadStateView";
 import { failureMessage, isAbortError, SessionCache } from "../../../lib/api";
 import { formatMediumDate } from "../../../lib/format";
@@ -54,10 +55,7 @@ function CompanyView({ companyId, onCompanies, onOpenChange, onOpenCompanyChange
   // Archiving swaps "Archive Company" for "Restore Company" (and back): the focus goes to the
   // button that took the place of the one that opened the prompt.
   const actionButton = useRef<HTMLButtonElement>(null);
-  const [actionDone, setActionDone] = useState(0);
-  useEffect(() => {
-    if (actionDone > 0) actionButton.current?.focus();
-  }, [actionDone]);
+  const editButton = useRef<HTMLButtonElement>(null);
 
   useEffect(() => {
     const controller = new AbortController();
@@ -133,7 +131,6 @@ function CompanyView({ companyId, onCompanies, onOpenChange, onOpenCompanyChange
     try {
       show(await (action === "archive" ? archiveCompany(companyId) : restoreCompany(companyId)));
       setConfirm(null);
-      setActionDone((n) => n + 1);
     } catch (error) {
       setActionError(failureMessage(error, COMPANY_UPDATE_FAILED));
     } finally {
@@ -180,6 +177,7 @@ function CompanyView({ companyId, onCompanies, onOpenChange, onOpenCompanyChange
               {action}
               {company && renaming === null && (
                 <button
+                  ref={editButton}
                   type="button"
                   className="primary-button"
                   onClick={() => setRenaming({ name: company.name, saving: false, error: null })}
@@ -209,6 +207,7 @@ function CompanyView({ companyId, onCompanies, onOpenChange, onOpenCompanyChange
               message={companyActionTexts[confirm].message}
               confirmLabel={companyActionTexts[confirm].confirmLabel}
               pending={pending}
+              returnTo={actionButton}
               onConfirm={() => void runAction(confirm)}
               onCancel={() => {
                 setConfirm(null);
@@ -222,7 +221,7 @@ function CompanyView({ companyId, onCompanies, onOpenChange, onOpenCompanyChange
             </p>
           )}
           {renaming !== null && (
-            <form className="company-form" onSubmit={saveName} noValidate>
+            <InPlaceForm onSubmit={saveName} onCancel={() => setRenaming(null)} busy={renaming.saving} returnTo={editButton}>
               <label>
                 Name
                 <input
@@ -247,7 +246,7 @@ function CompanyView({ companyId, onCompanies, onOpenChange, onOpenCompanyChange
                   {renaming.error}
                 </p>
               )}
-            </form>
+            </InPlaceForm>
           )}
           {company && (
             <WebsitesSection

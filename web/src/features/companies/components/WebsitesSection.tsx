@@ -1,4 +1,5 @@
-import { useId, useState, type FormEvent } from "react";
+import { useId, useRef, useState, type FormEvent } from "react";
+import { InPlaceForm } from "../../../components/InPlaceForm";
 import { ErrorState, LoadingState } from "../../../components/LoadStateView";
 import { failureMessage } from "../../../lib/api";
 import { addWebsite, WEBSITE_ADD_FAILED } from "../api/websiteCalls";
@@ -24,6 +25,7 @@ export function WebsitesSection(props: WebsitesSectionProps) {
   const { companyId, websites } = props;
   const [form, setForm] = useState<{ text: string; adding: boolean; error: string | null } | null>(null);
   const fieldId = useId();
+  const addButton = useRef<HTMLButtonElement>(null);
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
@@ -54,14 +56,19 @@ export function WebsitesSection(props: WebsitesSectionProps) {
             <button type="button" className="quiet-button" onClick={props.onOpenCompanyChanges}>
               Changes
             </button>
-            <button type="button" className="primary-button" onClick={() => setForm({ text: "", adding: false, error: null })}>
+            <button
+              ref={addButton}
+              type="button"
+              className="primary-button"
+              onClick={() => setForm({ text: "", adding: false, error: null })}
+            >
               Add Website
             </button>
           </div>
         )}
       </header>
       {form !== null && (
-        <form className="company-form" onSubmit={submit} noValidate>
+        <InPlaceForm onSubmit={submit} onCancel={() => setForm(null)} busy={form.adding} returnTo={addButton}>
           <label>
             Website
             <input
@@ -86,7 +93,7 @@ export function WebsitesSection(props: WebsitesSectionProps) {
               {form.error}
             </p>
           )}
-        </form>
+        </InPlaceForm>
       )}
       {websites.status === "loading" && <LoadingState text="Loading websites…" />}
       {websites.status === "error" && <ErrorState message={websites.message} onRetry={props.onRetry} />}

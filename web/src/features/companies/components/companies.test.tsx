@@ -290,3 +290,19 @@ describe("CompanyScreen", () => {
     expect(props.onOpenCompanyChanges).toHaveBeenCalledTimes(1);
   });
 });
+
+describe("forms that open in place of their action", () => {
+  it.each<[string, () => void, string, string]>([
+    ["Add Company on Companies", () => render(<CompaniesScreen onOpenCompany={vi.fn()} />), "Add Company", "Name"],
+    ["Edit Company", () => renderCompany(), "Edit Company", "Name"],
+    ["Add Website", () => renderCompany(), "Add Website", "Website"],
+  ])("%s takes the focus into its field, answers Escape as Cancel and gives the focus back", async (_, show, action, field) => {
+    companyService({ "GET /v1/companies": () => ({ status: 200, body: { companies: [company(COMPANY_A)] } }) });
+    show();
+    await userEvent.click(await screen.findByRole("button", { name: action }));
+    expect(document.activeElement).toBe(screen.getByLabelText(field));
+    await userEvent.keyboard("{Escape}");
+    expect(screen.queryByLabelText(field)).toBeNull();
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: action }));
+  });
+});

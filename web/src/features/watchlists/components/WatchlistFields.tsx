@@ -1,4 +1,5 @@
-import type { FormEvent } from "react";
+import type { FormEvent, RefObject } from "react";
+import { InPlaceForm } from "../../../components/InPlaceForm";
 import { WATCHLIST_DESCRIPTION_MAX, WATCHLIST_NAME_MAX } from "../model/watchlistRules";
 
 export interface WatchlistFieldValues {
@@ -43,12 +44,14 @@ export interface WatchlistFormProps {
   submitText: string;
   savingText: string;
   error: string | null;
+  /** The action hidden while the form is open. */
+  returnTo: RefObject<HTMLElement | null>;
 }
 
 /** The create form and the editor: the fields, submit and "Cancel", and the failure sentence. */
 export function WatchlistForm(props: WatchlistFormProps) {
   return (
-    <form className="company-form" onSubmit={props.onSubmit} noValidate>
+    <InPlaceForm onSubmit={props.onSubmit} onCancel={props.onCancel} busy={props.saving} returnTo={props.returnTo}>
       <WatchlistFields value={props.value} onChange={props.onChange} />
       <button type="submit" className="primary-button" disabled={props.saving}>
         {props.saving ? props.savingText : props.submitText}
@@ -61,6 +64,6 @@ export function WatchlistForm(props: WatchlistFormProps) {
           {props.error}
         </p>
       )}
-    </form>
+    </InPlaceForm>
   );
 }

@@ -1,4 +1,6 @@
-import { useId, useState, type FormEvent } from "react";
+import { useId, useRef, useState, type FormEvent, type RefObject } from "react";
+import { InPlaceForm } from "../../../components/InPlaceForm";
+import { useDialogFocus } from "../../../components/useDialogFocus";
 import { ErrorState, LoadingState } from "../../../components/LoadStateView";
 import { failureMessage } from "../../../lib/api";
 import { formatMediumDate } from "../../../lib/format";
@@ -69,6 +71,9 @@ function WatchlistView({ watchlistId, onWatchlists, onOpenCompany, onCompanies }
   // Every removal keeps its own mark until its own answer: a button comes back only when its call ended.
   const [removing, setRemoving] = useState<ReadonlySet<string>>(() => new Set());
   const sectionId = useId();
+  const editButton = useRef<HTMLButtonElement>(null);
+  const deleteButton = useRef<HTMLButtonElement>(null);
+  const addButton = useRef<HTMLButtonElement>(null);
 
   const loaded = watchlist.status === "ready" ? watchlist.data : null;
   const members = loaded?.members ?? [];
@@ -137,6 +142,12 @@ function WatchlistView({ watchlistId, onWatchlists, onOpenCompany, onCompanies }
     }
   };
 
+  const closeAddForm = () => {
+    setAddOpen(false);
+    setChoice("");
+    setMemberError(null);
+  };
+
   const removeMember = async (companyId: string) => {
     setRemoving((current) => new Set(current).add(companyId));
     setMemberError(null);
@@ -176,10 +187,11 @@ function WatchlistView({ watchlistId, onWatchlists, onOpenCompany, onCompanies }
         </div>
         {loaded && editor === null && !confirmDelete && (
           <div className="page-head-actions">
-            <button type="button" className="primary-button" onClick={openEditor}>
+            <button ref={editButton} type="button" className="primary-button" onClick={openEditor}>
               Edit
             </button>
             <button
+              ref={deleteButton}
               type="button"
               className="quiet-button danger-button"
               onClick={() => {
@@ -208,30 +220,20 @@ function WatchlistView({ watchlistId, onWatchlists, onOpenCompany, onCompanies }
           submitText="Save"
           savingText="Saving…"
           error={formError}
+          returnTo={editButton}
         />
       )}
       {confirmDelete && (
-        <div className="company-form" role="group" aria-label="Delete watchlist">
-          <p>Delete this watchlist? The companies stay in this workspace.</p>
-          {formError !== null && (
-            <p className="company-error" role="alert">
-              {formError}
-            </p>
-          )}
-          <button type="button" className="quiet-button danger-button" disabled={deleting} onClick={() => void remove()}>
-            {deleting ? "Deleting…" : "Delete watchlist"}
-          </button>
-          <button
-            type="button"
-            className="quiet-button"
-            onClick={() => {
-              setConfirmDelete(false);
-              setFormError(null);
-            }}
-          >
-            Cancel
-          </button>
-        </div>
+        <DeleteConfirmation
+          error={formError}
+          deleting={deleting}
+          returnTo={deleteButton}
+          onDelete={() => void remove()}
+          onCancel={() => {
+            setConfirmDelete(false);
+            setFormError(null);
+          }}
+        />
       )}
       {loaded && (
         <section className="watchlist-section" aria-labelledby={sectionId}>
@@ -243,6 +245,7 @@ function WatchlistView({ watchlistId, onWatchlists, onOpenCompany, onCompanies }
             {companies.status === "ready" && addable.length > 0 && !addOpen && (
               <div className="page-head-actions">
                 <button
+                  ref={addButton}
                   type="button"
                   className="primary-button"
                   onClick={() => {
@@ -256,7 +259,7 @@ function WatchlistView({ watchlistId, onWatchlists, onOpenCompany, onCompanies }
             )}
           </header>
           {addOpen && (
-            <form className="company-form" onSubmit={addMember} noValidate>
+            <InPlaceForm onSubmit={addMember} onCancel={closeAddForm} busy={adding} returnTo={addButton}>
               <label>
                 Company
                 <select value={choice} onChange={(event) => setChoice(event.target.value)}>
@@ -271,15 +274,7 @@ function WatchlistView({ watchlistId, onWatchlists, onOpenCompany, onCompanies }
               <button type="submit" className="primary-button" disabled={adding}>
                 {adding ? "Adding…" : "Add"}
               </button>
-              <button
-                type="button"
-                className="quiet-button"
-                onClick={() => {
-                  setAddOpen(false);
-                  setChoice("");
-                  setMemberError(null);
-                }}
-              >
+              <button type="button" className="quiet-button" onClick={closeAddForm}>
                 Cancel
               </button>
               {memberError !== null && (
@@ -287,7 +282,7 @@ function WatchlistView({ watchlistId, onWatchlists, onOpenCompany, onCompanies }
                   {memberError}
                 </p>
               )}
-            </form>
+            </InPlaceForm>
           )}
           {companies.status === "error" && (
             <p className="company-error" role="alert">
@@ -340,5 +335,33 @@ function WatchlistView({ watchlistId, onWatchlists, onOpenCompany, onCompanies }
         </section>
       )}
     </section>
+  );
+}
+
+interface DeleteConfirmationProps {
+  error: string | null;
+  deleting: boolean;
+  returnTo: RefObject<HTMLElement | null>;
+  onDelete: () => void;
+  onCancel: () => void;
+}
+
+function DeleteConfirmation({ error, deleting, returnTo, onDelete, onCancel }: DeleteConfirmationProps) {
+  const focus = useDialogFocus<HTMLDivElement>(deleting ? null : onCancel, { returnTo });
+  return (
+    <div ref={focus.ref} className="company-form" role="group" aria-label="Delete watchlist" onKeyDown={focus.onKeyDown}>
+      <p>Delete this watchlist? The companies stay in this workspace.</p>
+      {error !== null && (
+        <p className="company-error" role="alert">
+          {error}
+        </p>
+      )}
+      <button type="button" className="quiet-button danger-button" disabled={deleting} onClick={onDelete}>
+        {deleting ? "Deleting…" : "Delete watchlist"}
+      </button>
+      <button type="button" className="quiet-button" onClick={onCancel}>
+        Cancel
+      </button>
+    </div>
   );
 }

@@ -1,4 +1,4 @@
-import { useState, type FormEvent } from "react";
+import { useRef, useState, type FormEvent } from "react";
 import { HelpLink } from "../../../components/HelpLink";
 import { ErrorState, LoadingState } from "../../../components/LoadStateView";
 import { failureMessage } from "../../../lib/api";
@@ -19,6 +19,7 @@ export function WatchlistsScreen({ onOpenWatchlist }: { onOpenWatchlist: (watchl
   const [fields, setFields] = useState(EMPTY_FIELDS);
   const [saving, setSaving] = useState(false);
   const [formError, setFormError] = useState<string | null>(null);
+  const createButton = useRef<HTMLButtonElement>(null);
 
   const create = async (event: FormEvent) => {
     event.preventDefault();
@@ -54,7 +55,7 @@ export function WatchlistsScreen({ onOpenWatchlist }: { onOpenWatchlist: (watchl
         </div>
         {!formOpen && (
           <div className="page-head-actions">
-            <button type="button" className="primary-button" onClick={() => setFormOpen(true)}>
+            <button ref={createButton} type="button" className="primary-button" onClick={() => setFormOpen(true)}>
               Create Watchlist
             </button>
           </div>
@@ -73,6 +74,7 @@ export function WatchlistsScreen({ onOpenWatchlist }: { onOpenWatchlist: (watchl
           submitText="Create"
           savingText="Creating…"
           error={formError}
+          returnTo={createButton}
         />
       )}
       {view.status === "loading" && <LoadingState text="Loading watchlists…" />}

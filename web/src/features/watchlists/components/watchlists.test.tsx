@@ -297,3 +297,31 @@ describe("Watchlist screen", () => {
     expect(screen.queryByRole("alert")).toBeNull();
   });
 });
+
+describe("forms and confirmations that open in place of their action", () => {
+  it.each<[string, () => void, string, () => HTMLElement]>([
+    ["Create Watchlist", () => render(<WatchlistsScreen onOpenWatchlist={vi.fn()} />), "Create Watchlist", () => screen.getByLabelText("Name")],
+    ["Edit", () => renderWatchlist(), "Edit", () => screen.getByLabelText("Name")],
+    ["Delete", () => renderWatchlist(), "Delete", () => screen.getByRole("button", { name: "Delete watchlist" })],
+    ["Add Company", () => renderWatchlist(), "Add Company", () => screen.getByRole("combobox", { name: "Company" })],
+  ])("%s takes the focus, answers Escape as Cancel and gives the focus back", async (_, show, action, first) => {
+    watchlistService({ "GET /v1/watchlists": () => ({ status: 200, body: { watchlists: [] } }) });
+    show();
+    await userEvent.click(await screen.findByRole("button", { name: action }));
+    expect(document.activeElement).toBe(first());
+    await userEvent.keyboard("{Escape}");
+    expect(screen.queryByRole("button", { name: "Cancel" })).toBeNull();
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: action }));
+  });
+
+  it("a Delete confirmation waits on Escape while the watchlist is deleted", async () => {
+    const answer = deferred<Reply>();
+    watchlistService({ [`DELETE /v1/watchlists/${W1}`]: () => answer.promise });
+    renderWatchlist();
+    await userEvent.click(await screen.findByRole("button", { name: "Delete" }));
+    await userEvent.keyboard("{Enter}{Escape}");
+    expect(screen.getByRole("button", { name: "Deleting…" })).toBeTruthy();
+    await act(async () => answer.resolve({ status: 500 }));
+    expect(screen.getByRole("group", { name: "Delete watchlist" }).textContent).toContain("The watchlist could not be deleted.");
+  });
+});
