@@ -230,7 +230,7 @@ export function MonitoredPagesScreen({ onOpenChange }: { onOpenChange?: (changeI
               page={page}
               canManage={answer.canManage}
               saving={saving}
-              open={panel && panel.pageId === page.id ? panel.kind : null}
+              panel={panel && panel.pageId === page.id ? panel : null}
               prompt={prompts[page.id]}
               handlers={handlers}
             />
@@ -246,12 +246,14 @@ interface RowProps {
   page: MonitoredPage;
   canManage: boolean;
   saving: boolean;
-  open: RowPanel | null;
+  /** This row's open panel; a new one for each opening. */
+  panel: OpenPanel;
   prompt: Prompt | undefined;
   handlers: RowHandlers;
 }
 
-const MonitoredPageRow = memo(function MonitoredPageRow({ page, canManage, saving, open, prompt, handlers }: RowProps) {
+const MonitoredPageRow = memo(function MonitoredPageRow({ page, canManage, saving, panel, prompt, handlers }: RowProps) {
+  const open = panel?.kind ?? null;
   const title = titleOf(page);
   const status = monitoredPageStatus(page);
   const check = rowCheckButton(page, canManage, saving);
@@ -310,6 +312,8 @@ const MonitoredPageRow = memo(function MonitoredPageRow({ page, canManage, savin
         geographic={
           open === "geographic" ? { monitor: { id: page.id, url: page.url, active: page.active }, onClose: handlers.closePanel } : null
         }
+        // A row listed again after a search or a change of list shows its panel where the page has it.
+        panelOpening={panel ?? undefined}
       />
     </>
   );

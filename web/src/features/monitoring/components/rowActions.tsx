@@ -1,4 +1,5 @@
 import type { ReactNode } from "react";
+import { useBroughtIntoView } from "../../../components/bringIntoView";
 import type { MenuItem } from "../../../components/OverflowMenu";
 import { GeographicCapturePanel, type GeographicMonitor } from "../../geographic";
 import { monitorLifecycle, monitorUrlChange } from "../api/monitoredPages";
@@ -46,10 +47,22 @@ export interface RowDetailProps {
   /** The open history panel, or nothing. */
   history: ReactNode;
   geographic: { monitor: GeographicMonitor; onClose: () => void } | null;
+  /** The choice that opened the panel, when the row can be drawn again while the panel is open. */
+  panelOpening?: object;
+}
+
+/** A panel under a row, brought into view when the person opens it. */
+function RowPanelBox({ opening, children }: { opening?: object; children: ReactNode }) {
+  const ref = useBroughtIntoView<HTMLDivElement>(opening);
+  return (
+    <div ref={ref} className="monitor-panel">
+      {children}
+    </div>
+  );
 }
 
 /** What a row holds under it while it has a prompt or an open panel: the prompt, the history, the geographic panel. */
-export function RowDetail({ prompt, history, geographic }: RowDetailProps) {
+export function RowDetail({ prompt, history, geographic, panelOpening }: RowDetailProps) {
   if (prompt === null && !history && geographic === null) return null;
   return (
     <MonitorDetail>
@@ -63,14 +76,14 @@ export function RowDetail({ prompt, history, geographic }: RowDetailProps) {
           onCancel={prompt.onCancel}
         />
       )}
-      {history}
+      {history && <RowPanelBox opening={panelOpening}>{history}</RowPanelBox>}
       {geographic !== null && (
-        <>
+        <RowPanelBox opening={panelOpening}>
           <button type="button" className="quiet-button" onClick={geographic.onClose}>
             Close Geographic Capture
           </button>
           <GeographicCapturePanel monitor={geographic.monitor} />
-        </>
+        </RowPanelBox>
       )}
     </MonitorDetail>
   );
