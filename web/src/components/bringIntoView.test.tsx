@@ -1,6 +1,6 @@
 import { render } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { bringIntoView, leastScroll, useBroughtIntoView } from "./bringIntoView";
+import { bringIntoView, FOLLOW_FIRST_CONTENT_MS, leastScroll, useBroughtIntoView } from "./bringIntoView";
 
 describe("leastScroll", () => {
   // A view from 100 to 500 (400 high).
@@ -35,6 +35,8 @@ function paneWorld(at: { top: number; bottom: number }) {
 }
 
 afterEach(() => {
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
   vi.restoreAllMocks();
   document.body.replaceChildren();
 });
@@ -81,4 +83,35 @@ describe("useBroughtIntoView", () => {
     expect(pane.scrollTop).toBe(500);
   });
 
+
+  // The panel's first answer makes it grow: followed until the person acts or the poll could come.
+  it.each<[string, () => void, number]>([
+    ["grows with its first content", () => {}, 700],
+    ["grows after the person pressed somewhere", () => document.dispatchEvent(new Event("pointerdown")), 500],
+    ["grows after the person pressed a key", () => document.dispatchEvent(new KeyboardEvent("keydown", { key: "j" })), 500],
+    ["grows only when a poll could have come", () => vi.advanceTimersByTime(FOLLOW_FIRST_CONTENT_MS), 500],
+  ])("a panel that %s is scrolled to %s", (_, meanwhile, expected) => {
+    vi.useFakeTimers();
+    let resized = () => {};
+    vi.stubGlobal(
+      "ResizeObserver",
+      class {
+        constructor(callback: () => void) {
+          resized = callback;
+        }
+        observe() {}
+        disconnect() {
+          resized = () => {};
+        }
+      },
+    );
+    const at = { top: 900, bottom: 1000 };
+    const pane = paneWorld(at);
+    render(<Row opening={{}} listed poll={0} />, { container: pane });
+    expect(pane.scrollTop).toBe(500);
+    meanwhile();
+    at.bottom = 1200;
+    resized();
+    expect(pane.scrollTop).toBe(expected);
+  });
 });

@@ -63,14 +63,41 @@ export function openingMemory() {
 
 const panelsShown = openingMemory();
 
+// A panel's first answer lands soon after it opens and is part of what the person asked to see;
+// this is shorter than the screens' poll interval, so what a poll adds later never moves the page.
+export const FOLLOW_FIRST_CONTENT_MS = 3000;
+// Once the person does anything, the page is theirs again.
+const PERSON_ACTS = ["pointerdown", "keydown", "wheel", "touchstart"] as const;
+
 /**
- * A panel opened by a person's choice is brought into view when it is first drawn; drawn again
- * for the same opening, or by a poll or an answer, it stays where the page has it.
+ * A panel opened by a person's choice is brought into view when it is first drawn, and again as
+ * its first content makes it grow, until the person acts; drawn again for the same opening, or
+ * grown by a poll, it stays where the page has it.
  */
 export function useBroughtIntoView<T extends HTMLElement>(opening?: object) {
   const ref = useRef<T>(null);
   useEffect(() => {
-    if (panelsShown(opening) && ref.current) bringIntoView(ref.current);
+    const element = ref.current;
+    if (!panelsShown(opening) || !element) return;
+    bringIntoView(element);
+    let height = element.getBoundingClientRect().height;
+    const observer =
+      typeof ResizeObserver === "function"
+        ? new ResizeObserver(() => {
+            const grown = element.getBoundingClientRect().height;
+            if (grown > height) bringIntoView(element);
+            height = grown;
+          })
+        : null;
+    observer?.observe(element);
+    const stop = () => {
+      observer?.disconnect();
+      clearTimeout(timer);
+      for (const type of PERSON_ACTS) document.removeEventListener(type, stop, true);
+    };
+    const timer = setTimeout(stop, FOLLOW_FIRST_CONTENT_MS);
+    for (const type of PERSON_ACTS) document.addEventListener(type, stop, true);
+    return stop;
   }, [opening]);
   return ref;
 }
