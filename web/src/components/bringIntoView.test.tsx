@@ -1,5 +1,6 @@
 import { render } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { ConfirmDialog } from "./ConfirmDialog";
 import { bringIntoView, FOLLOW_FIRST_CONTENT_MS, leastScroll, useBroughtIntoView } from "./bringIntoView";
 
 describe("leastScroll", () => {
@@ -114,4 +115,17 @@ describe("useBroughtIntoView", () => {
     resized();
     expect(pane.scrollTop).toBe(expected);
   });
+});
+
+it("brings a prompt into view as the person opens it, and not when its row draws it again", () => {
+  const pane = paneWorld({ top: 900, bottom: 1000 });
+  const opening = {};
+  const prompt = (shown: boolean) =>
+    shown ? <ConfirmDialog title="Replace page" message="M" confirmLabel="Replace Page" pending={false} opening={opening} onConfirm={() => {}} onCancel={() => {}} /> : null;
+  const view = render(prompt(true), { container: pane });
+  expect(pane.scrollTop).toBe(500);
+  pane.scrollTop = 0;
+  view.rerender(prompt(false));
+  view.rerender(prompt(true));
+  expect(pane.scrollTop).toBe(0);
 });
