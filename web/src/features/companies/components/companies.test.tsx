@@ -94,16 +94,30 @@ describe("CompaniesScreen", () => {
     expect(screen.queryByRole("alert")).toBeNull();
   });
 
-  it("shows a failed load with Try again, and the list once the service answers", async () => {
+  it("keeps a failed load with Try again while a company is added, and shows both once the service answers", async () => {
     let fail = true;
+    const stored = [company(COMPANY_A)];
     fakeService({
-      "GET /v1/companies": () => (fail ? { status: 503, body: { error: "down", message: "Service down." } } : { status: 200, body: { companies: [company(COMPANY_A)] } }),
+      "GET /v1/companies": () => (fail ? { status: 503, body: { error: "down", message: "Service down." } } : { status: 200, body: { companies: stored } }),
+      "POST /v1/companies": () => {
+        stored.unshift(company(COMPANY_B, { name: "New Co" }));
+        return { status: 201, body: { company: stored[0] } };
+      },
     });
     render(<CompaniesScreen onOpenCompany={() => {}} />);
     expect((await screen.findByRole("alert")).textContent).toContain("Service down.");
+
+    // One new company is not the workspace's list: the failure and its Try again stay.
+    await userEvent.click(screen.getByRole("button", { name: "Add Company" }));
+    await userEvent.type(screen.getByLabelText("Name"), "New Co{Enter}");
+    await waitFor(() => expect(screen.queryByLabelText("Name")).toBeNull());
+    expect(screen.getByRole("alert").textContent).toContain("Service down.");
+    expect(screen.queryByText("New Co")).toBeNull();
+
     fail = false;
     await userEvent.click(screen.getByRole("button", { name: "Try again" }));
     await screen.findByText("Northwind");
+    expect([...document.querySelectorAll(".company-list strong")].map((name) => name.textContent)).toEqual(["New Co", "Northwind"]);
   });
 });
 
