@@ -1,7 +1,8 @@
 import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
-import { SessionCache, setApiTransport, type ApiRequestRecord } from "../../../lib/api";
+import { setApiTransport, type ApiRequestRecord } from "../../../lib/api";
+import { CompanySessionCache } from "../api/sessionCache";
 import { deferred, settle } from "../../../test/deferred";
 import { fakeService, type ServiceReply } from "../../../test/fakeShell";
 import { COMPANY_A, COMPANY_B, company } from "../test/fixtures";
@@ -123,7 +124,7 @@ describe("CompaniesScreen", () => {
 
 describe("CompanyScreen", () => {
   it("shows a company seen before at once and keeps it quietly when its refresh fails", async () => {
-    SessionCache.companyById.set(COMPANY_A, company(COMPANY_A, { name: "Cached Northwind" }));
+    CompanySessionCache.companyById.set(COMPANY_A, company(COMPANY_A, { name: "Cached Northwind" }));
     companyService({ [`GET /v1/companies/${COMPANY_A}`]: () => ({ status: 500, body: { error: "x", message: "Broken." } }) });
     renderCompany();
     expect(screen.getByRole("heading", { name: "Cached Northwind" })).toBeTruthy();
@@ -144,7 +145,7 @@ describe("CompanyScreen", () => {
     fail = false;
     await userEvent.click(screen.getByRole("button", { name: "Try again" }));
     await screen.findByRole("heading", { name: "Northwind" });
-    expect(SessionCache.companyById.get(COMPANY_A)?.name).toBe("Northwind");
+    expect(CompanySessionCache.companyById.get(COMPANY_A)?.name).toBe("Northwind");
   });
 
   it.each([
@@ -182,7 +183,7 @@ describe("CompanyScreen", () => {
     await screen.findByRole("heading", { name: "Northwind Labs" });
     expect(screen.queryByLabelText("Name")).toBeNull();
     expect(transport.mock.calls.filter(([r]) => r.method === "PATCH").map(([r]) => JSON.parse(r.body ?? ""))).toEqual([{ name: "Northwind Labs" }]);
-    expect(SessionCache.companyById.get(COMPANY_A)?.name).toBe("Northwind Labs");
+    expect(CompanySessionCache.companyById.get(COMPANY_A)?.name).toBe("Northwind Labs");
   });
 
   it("archives through the confirmation and then offers Restore", async () => {
@@ -200,7 +201,7 @@ describe("CompanyScreen", () => {
     expect(screen.queryByRole("dialog")).toBeNull();
     // The button that opened the prompt is gone: the one that took its place has the focus.
     expect(document.activeElement).toBe(screen.getByRole("button", { name: "Restore Company" }));
-    expect(SessionCache.companyById.get(COMPANY_A)?.archivedAt).toBe("2026-02-01T00:00:00Z");
+    expect(CompanySessionCache.companyById.get(COMPANY_A)?.archivedAt).toBe("2026-02-01T00:00:00Z");
   });
 
   it.each<[string, () => ServiceReply, string]>([
@@ -275,8 +276,8 @@ describe("CompanyScreen", () => {
     expect(screen.queryByText(/This company is archived/)).toBeNull();
     expect(screen.getByRole("button", { name: "Archive Company" })).toBeTruthy();
     // The answer still belongs to the first company.
-    expect(SessionCache.companyById.get(COMPANY_A)?.name).toBe("Northwind Labs");
-    expect(SessionCache.companyById.get(COMPANY_B)?.name).toBe("Lumen");
+    expect(CompanySessionCache.companyById.get(COMPANY_A)?.name).toBe("Northwind Labs");
+    expect(CompanySessionCache.companyById.get(COMPANY_B)?.name).toBe("Lumen");
   });
 
   it("a company answer for the previous id that arrives late is not shown for the new one", async () => {
