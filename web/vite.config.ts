@@ -1,5 +1,6 @@
 import { fileURLToPath } from "node:url";
 import { defineConfig, type Plugin } from "vite";
+import { directReactBindings } from "./build-plugins/directReactBindings.ts";
 
 // The first view's code is a chunk of its own, imported by the start script once it has sent its
 // first command; listing it in the page lets the web view fetch it alongside the start script.
@@ -40,31 +41,16 @@ const plainDynamicImports = {
   },
 };
 
-// React ships as CommonJS: in the build, the page's imports of it and of its JSX runtime get
-// src/lib/reactBindings.ts and src/lib/jsxRuntime.ts in their place, which take the real modules
-// and say why.
-function directReactBindings(): Plugin {
-  const local = (path: string) => fileURLToPath(new URL(path, import.meta.url));
-  const stand: Record<string, string> = {
-    react: local("./src/lib/reactBindings.ts"),
-    "react/jsx-runtime": local("./src/lib/jsxRuntime.ts"),
-  };
-  const standIns = new Set(Object.values(stand));
-  return {
-    name: "quorvane:direct-react-bindings",
-    apply: "build",
-    enforce: "pre",
-    resolveId(source, importer) {
-      // React's own packages and the stand-ins themselves take the real modules.
-      if (!importer || importer.includes("/node_modules/") || standIns.has(importer)) return null;
-      return stand[source] ?? null;
-    },
-  };
-}
-
 export default defineConfig({
   base: "/",
-  plugins: [plainDynamicImports, directReactBindings(), preloadFirstView()],
+  plugins: [
+    plainDynamicImports,
+    directReactBindings({
+      react: fileURLToPath(new URL("./src/lib/reactBindings.ts", import.meta.url)),
+      "react/jsx-runtime": fileURLToPath(new URL("./src/lib/jsxRuntime.ts", import.meta.url)),
+    }),
+    preloadFirstView(),
+  ],
   build: {
     outDir: "dist/desktop",
     emptyOutDir: true,
@@ -87,7 +73,7 @@ export default defineConfig({
   },
   test: {
     environment: "happy-dom",
-    include: ["src/**/*.test.{ts,tsx}", "scripts/**/*.test.mjs"],
+    include: ["src/**/*.test.{ts,tsx}", "scripts/**/*.test.mjs", "build-plugins/**/*.test.ts"],
     restoreMocks: true,
     // Screens load their modules on demand and type through user-event; on a busy machine that can
     // pass the default five seconds without anything being wrong.

@@ -80,20 +80,20 @@ describe('the help center', { skip: SKIP ?? false, timeout: 240_000 }, () => {
     assert.equal(await run('return location.href;'), PAGE_URL);
   });
 
-  test('a help link on another screen opens its article inside the page', async () => {
-    await page.click('Settings');
-    await page.waitFor('the settings tabs', 'return !!document.querySelector(".settings-tabs");');
-    // The markup a HelpLink renders; its click is left to the document's own link handling.
-    await run(
-      `const link = document.createElement('a');
-       link.className = 'help-link';
-       link.href = '/help/pausing-and-archiving';
-       link.textContent = 'Pausing and archiving';
-       document.querySelector('.settings-tabs').after(link);`,
-    );
-    await page.click('Pausing and archiving', '.workspace');
-    await waitForHeading('Pausing, resuming, archiving, and restoring');
-    assert.equal(await heading(), 'Pausing, resuming, archiving, and restoring');
-    assert.equal(await run('return location.href;'), PAGE_URL);
-  });
+  // The help links the screens themselves carry: the navigation item that reaches the screen, the
+  // link's text and the heading of the article it opens.
+  for (const [screen, link, article] of [
+    ['Monitored Pages', 'Pausing and archiving', 'Pausing, resuming, archiving, and restoring'],
+    ['Intelligence', 'About Intelligence', 'What Intelligence analyzes'],
+    ['Watchlists', 'About watchlists', 'What Watchlists are'],
+  ]) {
+    test(`the help link "${link}" on ${screen} opens its article inside the page`, async () => {
+      await page.click(screen, '.sidebar');
+      await page.waitFor(`the link "${link}"`, 'return [...document.querySelectorAll(".page-head a.help-link")].some((a) => a.textContent === arguments[0]);', link);
+      await page.click(link, '.page-head');
+      await waitForHeading(article);
+      assert.equal(await heading(), article);
+      assert.equal(await run('return location.href;'), PAGE_URL);
+    });
+  }
 });

@@ -1,17 +1,21 @@
-// What a person sees on each screen, checked in the real window: list rows that do not lie over
-// one another, an opened menu, panel or dialog that lies inside the window, and axe-core's
-// accessibility rules. A flow calls `check` on each screen it reaches; what a check finds is
-// collected and fails the test once the flow has gone as far as it can (`assertClean`), so one
-// fault does not hide the next screen's.
-import { appendFileSync, readFileSync } from 'node:fs';
+// What a person sees on each screen, checked in the real window: list rows that hold their content
+// and do not lie over one another, an opened menu, panel or dialog that lies inside the window,
+// and axe-core's accessibility rules, at every size of one table of window sizes. The checks and
+// the table are exported for flows that measure one screen closely (layout.test.mjs). A flow
+// calls `check` on each screen it reaches; what a check finds is collected and fails the test once
+// the flow has gone as far as it can (`assertClean`), so one fault does not hide the next screen's.
 import { createRequire } from 'node:module';
-import { join } from 'node:path';
-import { artifactsDir } from './harness.mjs';
+import { readFileSync } from 'node:fs';
 
-// The window sizes every screen must hold at: the default window and a narrow one.
+// The window sizes every screen must hold at, and how monitored pages show at each: a table under
+// column heads where it fits, stacked cards (the page and its actions on one line, the other
+// fields below at full width with their captions) where it does not, one column in a narrow
+// window. At 1100 px the table no longer fits while no step of the window's layout has come yet.
 export const WINDOW_SIZES = [
-  { width: 1280, height: 800 },
-  { width: 700, height: 800 },
+  { width: 1280, height: 800, monitorRows: 'table' },
+  { width: 1100, height: 800, monitorRows: 'cards' },
+  { width: 700, height: 800, monitorRows: 'column' },
+  { width: 400, height: 700, monitorRows: 'column' },
 ];
 
 // Containers whose children are rows. Monitored-page rows sit in a div of their own.
@@ -194,6 +198,28 @@ const clips = (el) => { const s = getComputedStyle(el); return el !== document.b
   done(found);
 })().catch((error) => done([{ selector: css, error: String(error && error.stack || error) }]));`;
 
+// Every box of the rows that css selects, measured where the rows are, in view or not: a row whose
+// content reaches out of its box (cut off by the workspace, which never scrolls sideways), into
+// the next row, or past the window's right edge is reported. Placed layers (menus) are left out.
+const ROW_FAULTS = `const rows = [...document.querySelectorAll(arguments[0])];
+  const faults = [];
+  rows.forEach((row, i) => {
+    const box = row.getBoundingClientRect();
+    for (const part of row.querySelectorAll('*')) {
+      const r = part.getBoundingClientRect();
+      const position = getComputedStyle(part).position;
+      if (r.width === 0 || r.height === 0 || position === 'absolute' || position === 'fixed') continue;
+      if (r.bottom > box.bottom + 0.5 || r.right > box.right + 0.5 || r.left < box.left - 0.5) {
+        faults.push({ row: i, part: part.className || part.tagName, box: [box.left, box.top, box.right, box.bottom].map(Math.round), at: [r.left, r.top, r.right, r.bottom].map(Math.round) });
+        break;
+      }
+    }
+    const next = rows[i + 1];
+    if (next && next.getBoundingClientRect().top < box.bottom - 0.5) faults.push({ row: i, overlapsNext: Math.round(box.bottom - next.getBoundingClientRect().top) });
+    if (box.right > innerWidth) faults.push({ row: i, beyondWindow: Math.round(box.right - innerWidth) });
+  });
+  return { count: rows.length, faults };`;
+
 let axeSource;
 function axeScript() {
   axeSource ??= readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
@@ -219,6 +245,9 @@ export async function axeFindings(app) {
 // Pairs of consecutive list rows on the page that lie over one another.
 export const overlappingRows = (app) => app.executeAsync(OVERLAPPING_ROWS, LISTS, SLACK);
 
+// How many rows css selects ({ count }) and how they fail to hold their content ({ faults }).
+export const rowFaults = (app, css) => app.execute(ROW_FAULTS, css);
+
 // How the elements css selects fall outside the window or under something else; [] when they
 // lie inside it in plain view.
 export const outsideWindow = (app, css) => app.executeAsync(OUTSIDE_WINDOW, css);
@@ -234,10 +263,34 @@ export async function resizeWindow(app, { width, height }) {
   await app.settle();
 }
 
-// Serious accessibility findings fail a screen; colour contrast is the style rules' own
-// business and is written down in the artifacts for them instead.
+// The text and background colours the style itself sets for a use, below the contrast axe-core
+// asks of text of their size. Every other colour pair it finds is a fault of the page's colours.
+// The panel surface is stone at 18 % mixed into slate.
+export const CONTRAST_SET_BY_STYLE = [
+  {
+    text: '#bd755a',
+    background: '#17222c',
+    use: 'the alert colour (clay) on a panel: errors, removed diff lines, critical importance, failed states, alert change kinds',
+  },
+  { text: '#4d5f70', background: '#17222c', use: "a panel head's note, stone at 12 px on the panel" },
+];
+
+// axe-core's colour-contrast finding for one element names its two colours in its summary.
+const CONTRAST_COLOURS = /foreground color: (#[0-9a-f]{3,8}), background color: (#[0-9a-f]{3,8})/i;
+
+// The elements of axe-core's colour-contrast findings whose colour pair the style does not set
+// for a use, each with what axe-core said of it.
+export function contrastFaults(findings) {
+  const allowed = (summary) => {
+    const colours = CONTRAST_COLOURS.exec(summary ?? '');
+    return !!colours && CONTRAST_SET_BY_STYLE.some((pair) => pair.text === colours[1].toLowerCase() && pair.background === colours[2].toLowerCase());
+  };
+  return findings.filter((f) => f.id === 'color-contrast').flatMap((f) => f.nodes.filter((node) => !allowed(node.summary)));
+}
+
+// Serious accessibility findings fail a screen; colour contrast fails it for any pair of colours
+// that CONTRAST_SET_BY_STYLE does not list, whatever the impact axe-core gives it.
 const FAILING_IMPACTS = new Set(['critical', 'serious']);
-const REPORTED_ONLY = new Set(['color-contrast']);
 
 // One recorder per suite: check(screen, { opened }) at every window size, assertClean(t) after
 // each test. What was found is also written as the test's diagnostic, where it shows even when
@@ -250,10 +303,10 @@ export function screenChecks(getApp) {
       const app = getApp();
       const note = (what, details) => problems.push({ screen, what, details });
       const findings = await axeFindings(app);
-      const failing = findings.filter((f) => FAILING_IMPACTS.has(f.impact) && !REPORTED_ONLY.has(f.id));
+      const failing = findings.filter((f) => FAILING_IMPACTS.has(f.impact) && f.id !== 'color-contrast');
       if (failing.length) note('axe-core', failing);
-      const contrast = findings.filter((f) => REPORTED_ONLY.has(f.id));
-      if (contrast.length) appendFileSync(join(artifactsDir(), 'axe-color-contrast.jsonl'), `${JSON.stringify({ screen, contrast })}\n`);
+      const contrast = contrastFaults(findings);
+      if (contrast.length) note('colour contrast', contrast);
       try {
         for (const size of WINDOW_SIZES) {
           await resizeWindow(app, size);

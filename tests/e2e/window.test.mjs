@@ -142,49 +142,6 @@ describe('main window', { skip: skipWithoutDriver() }, () => {
     const opened = await app.execute(`return window.open('https://example.invalid/') === null`);
     assert.equal(opened, true);
   });
-
-  test('shared styles: a pressed filter button, and monitored rows at 960 px keep the actions beside the title', async () => {
-    const before = await app.windowRect();
-    try {
-      await app.setWindowRect({ width: 940, height: 800 });
-      await app.waitFor('return window.innerWidth <= 960 && window.innerWidth > 800');
-      const seen = await app.execute(`
-        const host = document.createElement('div');
-        host.id = 'e2e-style-probe';
-        host.innerHTML = '<div role="group"><button type="button" class="quiet-button" aria-pressed="true">Active</button>' +
-          '<button type="button" class="quiet-button" aria-pressed="false">Paused</button></div>' +
-          '<div class="monitored-pages"><div class="monitor-table"><article class="monitor-row"><button type="button" class="monitor-identity">Pricing<br>https://example.com/pricing</button>' +
-          '<p>Company archived</p>' +
-          '<div><span class="monitor-field-caption">Company</span>Acme</div>' +
-          '<div><span class="monitor-field-caption">Status</span>Active</div>' +
-          '<div><span class="monitor-field-caption">Last checked</span>Not yet</div>' +
-          '<div><span class="monitor-field-caption">Last change</span>None yet</div>' +
-          '<div class="monitor-actions"><button type="button" class="primary-button">Check now</button></div></article></div></div>';
-        document.body.prepend(host);
-        const [pressed, plain] = host.querySelectorAll('[aria-pressed]');
-        const box = (selector) => host.querySelector(selector).getBoundingClientRect();
-        const identity = box('.monitor-identity');
-        const actions = box('.monitor-actions');
-        const company = box('.monitor-row > div');
-        const caption = getComputedStyle(host.querySelector('.monitor-field-caption'));
-        const result = {
-          pressed: getComputedStyle(pressed).backgroundColor,
-          plain: getComputedStyle(plain).backgroundColor,
-          actionsBesideTitle: actions.top < identity.bottom && actions.bottom > identity.top && actions.left >= identity.right - 1,
-          fieldsBelow: company.top >= identity.bottom && Math.abs(company.left - identity.left) < 2,
-          captionShown: caption.position === 'static' && caption.textTransform === 'uppercase',
-          rects: [identity, actions, company].map((r) => [r.left, r.top, r.right, r.bottom].map(Math.round)),
-        };
-        host.remove();
-        return result;`);
-      assert.notEqual(seen.pressed, seen.plain, 'the pressed button has its own fill');
-      assert.equal(seen.actionsBesideTitle, true, JSON.stringify(seen));
-      assert.equal(seen.fieldsBelow, true, JSON.stringify(seen));
-      assert.equal(seen.captionShown, true, JSON.stringify(seen));
-    } finally {
-      await app.setWindowRect({ width: before.width, height: before.height }).catch(() => {});
-    }
-  });
 });
 
 describe('process life', { skip: skipWithoutDriver() }, () => {

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
 import { SENT_IDS_KEY } from "../lib/analytics";
-import { SessionCache } from "../lib/api/sessionCache";
+import { DashboardSessionCache } from "../features/dashboard/api/sessionCache";
 import { settle } from "../test/deferred";
 import { API_BASE, fakeInvoke, fakeService } from "../test/fakeShell";
 import { EMPTY_DASHBOARD_VIEW } from "../test/records";
@@ -51,12 +51,12 @@ describe("DesktopApp", () => {
 
   it("signs in, resets the session and reports the sign-in once", async () => {
     fakeInvoke({ sign_in: () => ({ outcome: "restored", message: null }) });
-    SessionCache.dashboardView.set(EMPTY_DASHBOARD_VIEW);
+    DashboardSessionCache.dashboardView.set(EMPTY_DASHBOARD_VIEW);
     await renderApp();
     await press("Sign in");
     expect(screen.getByRole("navigation", { name: "Primary" })).toBeTruthy();
     expect(screen.getByRole("button", { name: "Dashboard" }).getAttribute("aria-current")).toBe("page");
-    expect(SessionCache.dashboardView.has()).toBe(false);
+    expect(DashboardSessionCache.dashboardView.has()).toBe(false);
     expect(sentIds()).toContain("desktop_authenticated");
   });
 

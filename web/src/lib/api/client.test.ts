@@ -1,7 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { base64Json, deferred, settle, type Deferred } from "../../test/deferred";
-import { SessionCache, cacheKey } from "./sessionCache";
-import { EMPTY_DASHBOARD_VIEW } from "../../test/records";
+import { cacheKey, sessionSlot, sessionValue } from "./sessionCache";
 import {
   apiFetch,
   currentWorkspaceId,
@@ -360,16 +359,19 @@ describe("error bodies", () => {
   });
 });
 
-describe("SessionCache", () => {
+describe("session cache", () => {
   it("keeps a stored null apart from an absent key, and resetSession empties every slot", () => {
+    const discoveries = sessionSlot<{ pages: string[] } | null>();
+    const view = sessionValue<{ title: string }>();
     const key = cacheKey("company-1", "example.com");
-    SessionCache.discoveryByWebsite.set(key, null);
-    SessionCache.dashboardView.set(EMPTY_DASHBOARD_VIEW);
-    expect(SessionCache.discoveryByWebsite.has(key)).toBe(true);
-    expect(SessionCache.discoveryByWebsite.get(key)).toBeNull();
-    expect(SessionCache.discoveryByWebsite.get("other")).toBeUndefined();
+    discoveries.set(key, null);
+    view.set({ title: "Overview" });
+    expect(discoveries.has(key)).toBe(true);
+    expect(discoveries.get(key)).toBeNull();
+    expect(discoveries.get("other")).toBeUndefined();
+    expect(view.get()).toEqual({ title: "Overview" });
     resetSession();
-    expect(SessionCache.discoveryByWebsite.has(key)).toBe(false);
-    expect(SessionCache.dashboardView.has()).toBe(false);
+    expect(discoveries.has(key)).toBe(false);
+    expect(view.has()).toBe(false);
   });
 });

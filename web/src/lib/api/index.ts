@@ -17,7 +17,7 @@ export { ApiError, apiErrorFrom, serviceErrorMessage } from "./apiError";
 export { isAbortError, abortError } from "./abort";
 export { failureMessage } from "./failureMessage";
 export { ApiResponse } from "./response";
-export { SessionCache, cacheKey } from "./sessionCache";
+export { cacheKey, sessionSlot, sessionValue } from "./sessionCache";
 export { decodeBase64 } from "./decodeBase64";
 export { encodeBase64 } from "./encodeBase64";
 export { callService } from "./callService";

@@ -1,7 +1,3 @@
-import type { ChangeSummary } from "../../features/changes/api/records";
-import type { Company } from "../../features/companies/api/records";
-import type { Discovery, Website } from "../../features/companies/api/websites";
-import type { DashboardView } from "../../features/dashboard/api/records";
 import { onSessionReset } from "./client";
 
 /** One cache slot keyed by text. A stored null is a value, distinct from an absent key. */
@@ -54,22 +50,27 @@ export function cacheKey(...parts: (string | number)[]): string {
   return parts.map(String).join("\n");
 }
 
-// Each slot holds the records exactly as the screen that stored them validated them.
-export const SessionCache = {
-  companyById: new CacheSlot<Company>(),
-  websitesByCompany: new CacheSlot<Website[]>(),
-  /** A stored null is the service's answer before a first discovery, not a missing entry. */
-  discoveryByWebsite: new CacheSlot<Discovery | null>(),
-  pageChangesByPage: new CacheSlot<ChangeSummary[]>(),
-  dashboardView: new SingleSlot<DashboardView>(),
-};
+// The session cache: slots that let a screen show its last answer at once. Each screen group
+// declares its own slots with the records it stores, exactly as it validated them; every slot is
+// emptied by resetSession (after sign-in, organization switch and sign-out).
+const sessionSlots: { clear(): void }[] = [];
+
+/** A keyed slot of the session cache. */
+export function sessionSlot<V>(): CacheSlot<V> {
+  const slot = new CacheSlot<V>();
+  sessionSlots.push(slot);
+  return slot;
+}
+
+/** A slot of the session cache that holds one value. */
+export function sessionValue<V>(): SingleSlot<V> {
+  const slot = new SingleSlot<V>();
+  sessionSlots.push(slot);
+  return slot;
+}
 
 export function clearSessionCache(): void {
-  SessionCache.companyById.clear();
-  SessionCache.websitesByCompany.clear();
-  SessionCache.discoveryByWebsite.clear();
-  SessionCache.pageChangesByPage.clear();
-  SessionCache.dashboardView.clear();
+  for (const slot of sessionSlots) slot.clear();
 }
 
 onSessionReset(clearSessionCache);

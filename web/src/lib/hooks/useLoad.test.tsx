@@ -119,7 +119,7 @@ describe("useLoad", () => {
 
     it.each<[string, "loading" | "error", (previous: string[] | null) => string[] | null, unknown]>([
       ["an entry added while loading", "loading", (list) => ["new", ...(list ?? [])], { status: "ready", data: ["new"] }],
-      ["an entry added after an error", "error", (list) => ["new", ...(list ?? [])], { status: "ready", data: ["new"] }],
+      ["an entry added after an error", "error", (list) => ["new", ...(list ?? [])], { status: "error", message: FALLBACK }],
       ["an update that needs data, after an error", "error", (list) => list && [...list, "x"], { status: "error", message: FALLBACK }],
     ])("shows %s as %j", async (_name, before, update, expected) => {
       const { calls, load } = heldLoads<string[]>();
@@ -127,6 +127,41 @@ describe("useLoad", () => {
       if (before === "error") await act(async () => calls[0]!.answer.reject("The request could not be sent."));
       act(() => result.current.setData(update));
       expect(result.current.state).toEqual(expected);
+    });
+
+    // A list that failed stays failed until a load answers; what the screen changed meanwhile is
+    // made on that answer, whether the load began before the change or after it.
+    it.each<[string, "before" | "after", (string[] | Error)[]]>([
+      ["an answer to a retry sent before the change", "before", [["old"]]],
+      ["an answer that already holds the entry", "after", [["new", "old"]]],
+      ["the answer after one more failure", "after", [new ApiError("Still down.", 503), ["old"]]],
+    ])("after an error, makes the change on %s", async (_name, retried, answers) => {
+      const { calls, load } = heldLoads<string[]>();
+      const { result } = renderHook(() => useLoad(load, "a", FALLBACK, { keepShown: true }));
+      await act(async () => calls[0]!.answer.reject(new ApiError("Down.", 503)));
+      const addNew = (list: string[] | null) => ["new", ...(list ?? []).filter((entry) => entry !== "new")];
+      if (retried === "before") act(() => result.current.retry());
+      act(() => result.current.setData(addNew));
+      expect(result.current.state).toEqual({ status: "error", message: "Down." });
+      if (retried === "after") act(() => result.current.retry());
+      for (const answer of answers) {
+        await act(settle);
+        const call = calls[calls.length - 1]!;
+        if (answer instanceof Error) {
+          await act(async () => call.answer.reject(answer));
+          expect(result.current.state).toEqual({ status: "error", message: answer.message });
+          act(() => result.current.retry());
+        } else {
+          await act(async () => call.answer.resolve(answer));
+        }
+      }
+      expect(result.current.state).toEqual({ status: "ready", data: ["new", "old"] });
+      // Made once: a later answer shows as it comes.
+      act(() => {
+        void result.current.reload();
+      });
+      await act(async () => calls[calls.length - 1]!.answer.resolve(["old"]));
+      expect(result.current.state).toEqual({ status: "ready", data: ["old"] });
     });
   });
 });

@@ -25,7 +25,9 @@ interface Held<T> {
  * leaving the screen abort the load in flight, and its answer is never shown.
  * `reload` loads again while keeping what is on display until the answer arrives.
  * `setData` puts the screen's own change on display: `previous` is the data shown, or null
- * while loading or after an error; an update that answers null leaves the state as it is.
+ * while loading; an update that answers null leaves the state as it is. After an error the error
+ * stays, with its "Try again": an update never turns a failed load into a list that looks complete.
+ * It is kept instead and made on the next answer, so what the screen created meanwhile shows then.
  */
 export function useLoad<T>(
   load: (signal: AbortSignal) => Promise<T>,
@@ -46,6 +48,8 @@ export function useLoad<T>(
   const fallbackRef = useRef(fallback);
   const runRef = useRef(run);
   const controllerRef = useRef<AbortController | null>(null);
+  // The screen's own changes made while an error was on display, waiting for the next answer.
+  const pendingRef = useRef<((previous: T | null) => T | null)[]>([]);
   loadRef.current = load;
   fallbackRef.current = fallback;
   runRef.current = run;
@@ -55,8 +59,12 @@ export function useLoad<T>(
     const controller = new AbortController();
     controllerRef.current = controller;
     try {
-      const data = await loadRef.current(controller.signal);
-      if (!controller.signal.aborted) setHeld({ run: forRun, state: { status: "ready", data } });
+      const answer: T = await loadRef.current(controller.signal);
+      if (controller.signal.aborted) return;
+      const pending = pendingRef.current;
+      pendingRef.current = [];
+      const data = pending.reduce<T>((shown, update) => update(shown) ?? shown, answer);
+      setHeld({ run: forRun, state: { status: "ready", data } });
     } catch (error) {
       if (controller.signal.aborted || isAbortError(error)) return;
       setHeld({ run: forRun, state: { status: "error", message: failureMessage(error, fallbackRef.current) } });
@@ -74,6 +82,11 @@ export function useLoad<T>(
     (update: (previous: T | null) => T | null) => {
       setHeld((current) => {
         const shown = keepShown || current.run === runRef.current;
+        if (shown && current.state.status === "error") {
+          // React may call this twice for one change; the change is kept once.
+          if (!pendingRef.current.includes(update)) pendingRef.current.push(update);
+          return current;
+        }
         const data = update(shown && current.state.status === "ready" ? current.state.data : null);
         return data === null ? current : { run: runRef.current, state: { status: "ready", data } };
       });

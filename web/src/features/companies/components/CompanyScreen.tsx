@@ -2,7 +2,8 @@ import { useEffect, useRef, useState, type FormEvent } from "react";
 import { ConfirmDialog } from "../../../components/ConfirmDialog";
 import { InPlaceForm } from "../../../components/InPlaceForm";
 import { ErrorState, LoadingState } from "../../../components/LoadStateView";
-import { failureMessage, isAbortError, SessionCache } from "../../../lib/api";
+import { failureMessage, isAbortError } from "../../../lib/api";
+import { CompanySessionCache } from "../api/sessionCache";
 import { formatMediumDate } from "../../../lib/format";
 import { archiveCompany, COMPANY_LOAD_FAILED, COMPANY_SAVE_FAILED, getCompany, renameCompany, restoreCompany } from "../api/companies";
 import type { Company } from "../api/records";
@@ -38,12 +39,12 @@ export function CompanyScreen(props: CompanyScreenProps) {
 }
 
 function cachedWebsites(companyId: string): WebsitesView {
-  const list = SessionCache.websitesByCompany.get(companyId);
+  const list = CompanySessionCache.websitesByCompany.get(companyId);
   return list === undefined ? { status: "loading" } : { status: "ready", websites: list };
 }
 
 function CompanyView({ companyId, onCompanies, onOpenChange, onOpenCompanyChanges }: CompanyScreenProps) {
-  const [company, setCompany] = useState<Company | null>(() => SessionCache.companyById.get(companyId) ?? null);
+  const [company, setCompany] = useState<Company | null>(() => CompanySessionCache.companyById.get(companyId) ?? null);
   const [loadError, setLoadError] = useState<string | null>(null);
   const [canManage, setCanManage] = useState(false);
   const [websites, setWebsites] = useState<WebsitesView>(() => cachedWebsites(companyId));
@@ -63,7 +64,7 @@ function CompanyView({ companyId, onCompanies, onOpenChange, onOpenCompanyChange
     getCompany(companyId, controller.signal).then(
       (answer) => {
         if (!live()) return;
-        SessionCache.companyById.set(companyId, answer.company);
+        CompanySessionCache.companyById.set(companyId, answer.company);
         setCompany(answer.company);
         setCanManage(answer.canManage);
         setLoadError(null);
@@ -71,18 +72,18 @@ function CompanyView({ companyId, onCompanies, onOpenChange, onOpenCompanyChange
       (error: unknown) => {
         if (!live() || isAbortError(error)) return;
         // A company already on display stays there quietly when its refresh fails.
-        if (!SessionCache.companyById.has(companyId)) setLoadError(failureMessage(error, COMPANY_LOAD_FAILED));
+        if (!CompanySessionCache.companyById.has(companyId)) setLoadError(failureMessage(error, COMPANY_LOAD_FAILED));
       },
     );
     listWebsites(companyId, controller.signal).then(
       (list) => {
         if (!live()) return;
-        SessionCache.websitesByCompany.set(companyId, list);
+        CompanySessionCache.websitesByCompany.set(companyId, list);
         setWebsites({ status: "ready", websites: list });
       },
       (error: unknown) => {
         if (!live() || isAbortError(error)) return;
-        if (!SessionCache.websitesByCompany.has(companyId)) {
+        if (!CompanySessionCache.websitesByCompany.has(companyId)) {
           setWebsites({ status: "error", message: failureMessage(error, WEBSITES_LOAD_FAILED) });
         }
       },
@@ -97,14 +98,14 @@ function CompanyView({ companyId, onCompanies, onOpenChange, onOpenCompanyChange
   };
 
   const show = (updated: Company) => {
-    SessionCache.companyById.set(companyId, updated);
+    CompanySessionCache.companyById.set(companyId, updated);
     setCompany(updated);
   };
 
   // The cache takes the website even when the answer comes after the screen moved on.
   const websiteAdded = (website: Website) => {
-    const cached = SessionCache.websitesByCompany.get(companyId);
-    if (cached !== undefined) SessionCache.websitesByCompany.set(companyId, withWebsite(cached, website));
+    const cached = CompanySessionCache.websitesByCompany.get(companyId);
+    if (cached !== undefined) CompanySessionCache.websitesByCompany.set(companyId, withWebsite(cached, website));
     setWebsites((current) => (current.status === "ready" ? { status: "ready", websites: withWebsite(current.websites, website) } : current));
   };
 

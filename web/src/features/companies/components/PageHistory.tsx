@@ -1,5 +1,6 @@
 import { useEffect, useState } from "react";
-import { cacheKey, failureMessage, isAbortError, SessionCache } from "../../../lib/api";
+import { cacheKey, failureMessage, isAbortError } from "../../../lib/api";
+import { CompanySessionCache } from "../api/sessionCache";
 import { formatDateTime } from "../../../lib/format";
 import { CHANGES_FAILED, ChangeExports, changeExportPaths, changeFacetLabels, fetchPageChanges, type ChangeSummary } from "../../changes";
 
@@ -18,25 +19,25 @@ export function PageHistory({ companyId, host, pageUrl, reloadKey, onOpenChange 
   const key = cacheKey(companyId, host, pageUrl, PAGE_HISTORY_LIMIT);
   const [held, setHeld] = useState<{ key: string; changes: ChangeSummary[] | null; error: string | null }>(() => ({
     key,
-    changes: SessionCache.pageChangesByPage.get(key) ?? null,
+    changes: CompanySessionCache.pageChangesByPage.get(key) ?? null,
     error: null,
   }));
   // Another page shows its own cached changes at once, never the previous page's.
-  const shown = held.key === key ? held : { key, changes: SessionCache.pageChangesByPage.get(key) ?? null, error: null };
+  const shown = held.key === key ? held : { key, changes: CompanySessionCache.pageChangesByPage.get(key) ?? null, error: null };
 
   useEffect(() => {
     const controller = new AbortController();
-    if (!SessionCache.pageChangesByPage.has(key)) setHeld({ key, changes: null, error: null });
+    if (!CompanySessionCache.pageChangesByPage.has(key)) setHeld({ key, changes: null, error: null });
     fetchPageChanges(companyId, host, pageUrl, PAGE_HISTORY_LIMIT, controller.signal).then(
       (answer) => {
         if (controller.signal.aborted) return;
-        SessionCache.pageChangesByPage.set(key, answer.changes);
+        CompanySessionCache.pageChangesByPage.set(key, answer.changes);
         setHeld({ key, changes: answer.changes, error: null });
       },
       (failure: unknown) => {
         if (controller.signal.aborted || isAbortError(failure)) return;
         // Changes already on display stay there quietly when their refresh fails.
-        if (!SessionCache.pageChangesByPage.has(key)) {
+        if (!CompanySessionCache.pageChangesByPage.has(key)) {
           setHeld({ key, changes: null, error: failureMessage(failure, CHANGES_FAILED) });
         }
       },

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useId, useRef, useState } from "react";
 import { ErrorState, LoadingState } from "../../../components/LoadStateView";
-import { cacheKey, failureMessage, isAbortError, SessionCache } from "../../../lib/api";
+import { cacheKey, failureMessage, isAbortError } from "../../../lib/api";
+import { CompanySessionCache } from "../api/sessionCache";
 import { pageSizeListIds, readPageSize } from "../../changes";
 import { FilterGroup } from "../../../components/FilterGroup";
 import { SearchField } from "../../../components/SearchField";
@@ -47,7 +48,7 @@ export function WebsiteDiscoveryPanel({ companyId, host, companyName, canManage,
   const key = cacheKey(companyId, host);
   const listId = pageSizeListIds.discoveredPages(companyId, host);
   const [view, setView] = useState<View>(() =>
-    SessionCache.discoveryByWebsite.has(key) ? { status: "ready", discovery: SessionCache.discoveryByWebsite.get(key) ?? null } : { status: "loading" },
+    CompanySessionCache.discoveryByWebsite.has(key) ? { status: "ready", discovery: CompanySessionCache.discoveryByWebsite.get(key) ?? null } : { status: "loading" },
   );
   const [selected, setSelected] = useState<string[]>([]);
   const [pageNumber, setPageNumber] = useState(1);
@@ -77,7 +78,7 @@ export function WebsiteDiscoveryPanel({ companyId, host, companyName, canManage,
 
   const showDiscovery = useCallback(
     (discovery: Discovery | null) => {
-      SessionCache.discoveryByWebsite.set(key, discovery);
+      CompanySessionCache.discoveryByWebsite.set(key, discovery);
       setView({ status: "ready", discovery });
     },
     [key],
@@ -85,7 +86,7 @@ export function WebsiteDiscoveryPanel({ companyId, host, companyName, canManage,
 
   useEffect(() => {
     const controller = new AbortController();
-    if (!SessionCache.discoveryByWebsite.has(key)) {
+    if (!CompanySessionCache.discoveryByWebsite.has(key)) {
       setView({ status: "loading" });
       setSelected([]);
       setError(null);
@@ -97,7 +98,7 @@ export function WebsiteDiscoveryPanel({ companyId, host, companyName, canManage,
       (failure: unknown) => {
         if (controller.signal.aborted || isAbortError(failure)) return;
         const message = failureMessage(failure, DISCOVERY_LOAD_FAILED);
-        if (SessionCache.discoveryByWebsite.has(key)) setError(message);
+        if (CompanySessionCache.discoveryByWebsite.has(key)) setError(message);
         else setView({ status: "error", message });
       },
     );

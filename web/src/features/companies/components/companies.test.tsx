@@ -1,7 +1,8 @@
 import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
-import { SessionCache, setApiTransport, type ApiRequestRecord } from "../../../lib/api";
+import { setApiTransport, type ApiRequestRecord } from "../../../lib/api";
+import { CompanySessionCache } from "../api/sessionCache";
 import { deferred, settle } from "../../../test/deferred";
 import { fakeService, type ServiceReply } from "../../../test/fakeShell";
 import { COMPANY_A, COMPANY_B, company } from "../test/fixtures";
@@ -94,22 +95,36 @@ describe("CompaniesScreen", () => {
     expect(screen.queryByRole("alert")).toBeNull();
   });
 
-  it("shows a failed load with Try again, and the list once the service answers", async () => {
+  it("keeps a failed load with Try again while a company is added, and shows both once the service answers", async () => {
     let fail = true;
+    const stored = [company(COMPANY_A)];
     fakeService({
-      "GET /v1/companies": () => (fail ? { status: 503, body: { error: "down", message: "Service down." } } : { status: 200, body: { companies: [company(COMPANY_A)] } }),
+      "GET /v1/companies": () => (fail ? { status: 503, body: { error: "down", message: "Service down." } } : { status: 200, body: { companies: stored } }),
+      "POST /v1/companies": () => {
+        stored.unshift(company(COMPANY_B, { name: "New Co" }));
+        return { status: 201, body: { company: stored[0] } };
+      },
     });
     render(<CompaniesScreen onOpenCompany={() => {}} />);
     expect((await screen.findByRole("alert")).textContent).toContain("Service down.");
+
+    // One new company is not the workspace's list: the failure and its Try again stay.
+    await userEvent.click(screen.getByRole("button", { name: "Add Company" }));
+    await userEvent.type(screen.getByLabelText("Name"), "New Co{Enter}");
+    await waitFor(() => expect(screen.queryByLabelText("Name")).toBeNull());
+    expect(screen.getByRole("alert").textContent).toContain("Service down.");
+    expect(screen.queryByText("New Co")).toBeNull();
+
     fail = false;
     await userEvent.click(screen.getByRole("button", { name: "Try again" }));
     await screen.findByText("Northwind");
+    expect([...document.querySelectorAll(".company-list strong")].map((name) => name.textContent)).toEqual(["New Co", "Northwind"]);
   });
 });
 
 describe("CompanyScreen", () => {
   it("shows a company seen before at once and keeps it quietly when its refresh fails", async () => {
-    SessionCache.companyById.set(COMPANY_A, company(COMPANY_A, { name: "Cached Northwind" }));
+    CompanySessionCache.companyById.set(COMPANY_A, company(COMPANY_A, { name: "Cached Northwind" }));
     companyService({ [`GET /v1/companies/${COMPANY_A}`]: () => ({ status: 500, body: { error: "x", message: "Broken." } }) });
     renderCompany();
     expect(screen.getByRole("heading", { name: "Cached Northwind" })).toBeTruthy();
@@ -130,7 +145,7 @@ describe("CompanyScreen", () => {
     fail = false;
     await userEvent.click(screen.getByRole("button", { name: "Try again" }));
     await screen.findByRole("heading", { name: "Northwind" });
-    expect(SessionCache.companyById.get(COMPANY_A)?.name).toBe("Northwind");
+    expect(CompanySessionCache.companyById.get(COMPANY_A)?.name).toBe("Northwind");
   });
 
   it.each([
@@ -168,7 +183,7 @@ describe("CompanyScreen", () => {
     await screen.findByRole("heading", { name: "Northwind Labs" });
     expect(screen.queryByLabelText("Name")).toBeNull();
     expect(transport.mock.calls.filter(([r]) => r.method === "PATCH").map(([r]) => JSON.parse(r.body ?? ""))).toEqual([{ name: "Northwind Labs" }]);
-    expect(SessionCache.companyById.get(COMPANY_A)?.name).toBe("Northwind Labs");
+    expect(CompanySessionCache.companyById.get(COMPANY_A)?.name).toBe("Northwind Labs");
   });
 
   it("archives through the confirmation and then offers Restore", async () => {
@@ -186,7 +201,7 @@ describe("CompanyScreen", () => {
     expect(screen.queryByRole("dialog")).toBeNull();
     // The button that opened the prompt is gone: the one that took its place has the focus.
     expect(document.activeElement).toBe(screen.getByRole("button", { name: "Restore Company" }));
-    expect(SessionCache.companyById.get(COMPANY_A)?.archivedAt).toBe("2026-02-01T00:00:00Z");
+    expect(CompanySessionCache.companyById.get(COMPANY_A)?.archivedAt).toBe("2026-02-01T00:00:00Z");
   });
 
   it.each<[string, () => ServiceReply, string]>([
@@ -261,8 +276,8 @@ describe("CompanyScreen", () => {
     expect(screen.queryByText(/This company is archived/)).toBeNull();
     expect(screen.getByRole("button", { name: "Archive Company" })).toBeTruthy();
     // The answer still belongs to the first company.
-    expect(SessionCache.companyById.get(COMPANY_A)?.name).toBe("Northwind Labs");
-    expect(SessionCache.companyById.get(COMPANY_B)?.name).toBe("Lumen");
+    expect(CompanySessionCache.companyById.get(COMPANY_A)?.name).toBe("Northwind Labs");
+    expect(CompanySessionCache.companyById.get(COMPANY_B)?.name).toBe("Lumen");
   });
 
   it("a company answer for the previous id that arrives late is not shown for the new one", async () => {

@@ -1,7 +1,8 @@
 import { act, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
-import { cacheKey, SessionCache, setApiTransport, type ApiRequestRecord } from "../../../lib/api";
+import { cacheKey, setApiTransport, type ApiRequestRecord } from "../../../lib/api";
+import { CompanySessionCache } from "../api/sessionCache";
 import { deferred, settle } from "../../../test/deferred";
 import { fakeService, type ServiceReply } from "../../../test/fakeShell";
 import { COMPANY_A, COMPANY_B, MONITOR, OBSERVATION, company, discovered, discovery } from "../test/fixtures";
@@ -54,7 +55,7 @@ describe("WebsitesSection", () => {
     expect(screen.queryByLabelText("Website")).toBeNull();
     const shown = screen.getAllByRole("button", { expanded: true }).map((button) => button.querySelector("strong")?.textContent);
     expect(shown.filter(Boolean)).toEqual(hosts);
-    expect(SessionCache.websitesByCompany.get(COMPANY_A)?.map((w) => w.host)).toEqual(hosts);
+    expect(CompanySessionCache.websitesByCompany.get(COMPANY_A)?.map((w) => w.host)).toEqual(hosts);
     expect(JSON.parse(posts(transport)[0]!.body ?? "")).toEqual({ website: typed.trim() });
   });
 
@@ -98,8 +99,8 @@ describe("WebsitesSection", () => {
       await settle();
     });
     expect(screen.getByText("No websites are associated yet.")).toBeTruthy();
-    expect(SessionCache.websitesByCompany.get(COMPANY_B)).toEqual([]);
-    expect(SessionCache.websitesByCompany.get(COMPANY_A)?.map((w) => w.host)).toEqual(["late.example"]);
+    expect(CompanySessionCache.websitesByCompany.get(COMPANY_B)).toEqual([]);
+    expect(CompanySessionCache.websitesByCompany.get(COMPANY_A)?.map((w) => w.host)).toEqual(["late.example"]);
   });
 
   it("an archived company offers neither Changes nor Add Website", async () => {
@@ -123,7 +124,7 @@ describe("WebsiteDiscoveryPanel", () => {
     expect(screen.getByText("0 monitored")).toBeTruthy();
     await userEvent.click(screen.getByRole("button", { name: "Add monitored pages" }));
     expect(screen.getByText("No additional pages to monitor.")).toBeTruthy();
-    expect(SessionCache.discoveryByWebsite.has(cacheKey(COMPANY_A, HOST))).toBe(true);
+    expect(CompanySessionCache.discoveryByWebsite.has(cacheKey(COMPANY_A, HOST))).toBe(true);
   });
 
   it("collapsing hides the body and is remembered for the company and host", async () => {
@@ -267,7 +268,7 @@ describe("WebsiteDiscoveryPanel", () => {
   });
 
   it("a refresh failure over a cached discovery goes to the error line and keeps the pages", async () => {
-    SessionCache.discoveryByWebsite.set(cacheKey(COMPANY_A, HOST), discovery([discovered(`https://${HOST}/a`)]));
+    CompanySessionCache.discoveryByWebsite.set(cacheKey(COMPANY_A, HOST), discovery([discovered(`https://${HOST}/a`)]));
     fakeService({ [`GET ${SITE}/discovery`]: () => ({ status: 503, body: { error: "down", message: "Service down." } }) });
     renderPanel();
     await userEvent.click(screen.getByRole("button", { name: "Add monitored pages" }));

@@ -1,7 +1,8 @@
 import { render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
-import { resetSession, SessionCache } from "../../../lib/api";
+import { resetSession } from "../../../lib/api";
+import { DashboardSessionCache } from "../api/sessionCache";
 import { deferred } from "../../../test/deferred";
 import { fakeService, type ServiceAnswer } from "../../../test/fakeShell";
 import type { DashboardSummary } from "../api/records";
@@ -62,7 +63,7 @@ describe("DashboardScreen", () => {
     expect(screen.getByText("Monitored page: Price raised")).toBeTruthy();
     const bars = [...document.querySelectorAll(".bars .bar")];
     expect(bars.map((bar) => bar.className)).toEqual([...Array(6).fill("bar"), "bar bar-latest"]);
-    expect(SessionCache.dashboardView.get()?.changes[0]!.title).toBe("Price raised");
+    expect(DashboardSessionCache.dashboardView.get()?.changes[0]!.title).toBe("Price raised");
   });
 
   it("shows the cached view at once and keeps it, with the error, when the refresh fails", async () => {
@@ -93,7 +94,7 @@ describe("DashboardScreen", () => {
     render(<DashboardScreen onOpenChange={() => {}} />);
     expect(await screen.findByText("The dashboard could not be loaded.")).toBeTruthy();
     expect(screen.getByRole("button", { name: "Try again" })).toBeTruthy();
-    expect(SessionCache.dashboardView.get()).toBeUndefined();
+    expect(DashboardSessionCache.dashboardView.get()).toBeUndefined();
   });
 
   it("empty lists show their sentences", async () => {
@@ -114,6 +115,6 @@ describe("DashboardScreen", () => {
     view.unmount();
     answer.resolve({ status: 200, body: summary("Late") });
     await new Promise((resolve) => setTimeout(resolve, 20));
-    expect(SessionCache.dashboardView.get()).toBeUndefined();
+    expect(DashboardSessionCache.dashboardView.get()).toBeUndefined();
   });
 });

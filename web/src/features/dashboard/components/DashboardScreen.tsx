@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from "react";
-import { failureMessage, isAbortError, SessionCache } from "../../../lib/api";
+import { failureMessage, isAbortError } from "../../../lib/api";
+import { DashboardSessionCache } from "../api/sessionCache";
 import { DASHBOARD_LOAD_FAILED, fetchDashboard } from "../api/dashboard";
 import { buildDashboardView, kindColour } from "../api/dashboardView";
 import type { DashboardChangeRow, DashboardView } from "../api/records";
@@ -20,7 +21,7 @@ function TryAgain({ message, onRetry }: { message: string; onRetry: () => void }
 
 /** The dashboard: the last view at once from the session cache, a fresh one when it arrives. */
 export function DashboardScreen({ onOpenChange }: { onOpenChange: (id: string) => void }) {
-  const [view, setView] = useState<DashboardView | undefined>(() => SessionCache.dashboardView.get());
+  const [view, setView] = useState<DashboardView | undefined>(() => DashboardSessionCache.dashboardView.get());
   const [status, setStatus] = useState<Status>(() => (view ? "ready" : "loading"));
   const [error, setError] = useState<string | null>(null);
   const [attempt, setAttempt] = useState(0);
@@ -37,7 +38,7 @@ export function DashboardScreen({ onOpenChange }: { onOpenChange: (id: string) =
       (summary) => {
         if (controller.signal.aborted) return;
         const next = buildDashboardView(summary);
-        SessionCache.dashboardView.set(next);
+        DashboardSessionCache.dashboardView.set(next);
         setView(next);
         setStatus("ready");
         setError(null);
