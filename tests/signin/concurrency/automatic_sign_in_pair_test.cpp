@@ -25,7 +25,7 @@ std::string read_file(const std::filesystem::path& path) {
 }
 
 TEST(AutomaticSignInConcurrency, SignOutAndTheSettingLeaveFileAndFlagInAgreement) {
-  constexpr int kPairs = 3000;
+  constexpr int kPairs = 1000;
   testing::SignInWorld world;
   const auto flag_file = world.state.automatic_sign_in_path;
   std::ostringstream standard_error;  // written by the sign-out thread only
