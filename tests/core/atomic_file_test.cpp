@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <barrier>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <string>
+#include <thread>
 
 #include "core/random.h"
 
@@ -18,6 +23,13 @@ std::string read_all(const fs::path& path) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
+}
+
+// Names in the folder: whatever a writer leaves beside its target shows here.
+std::set<std::string> entries(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+  return names;
 }
 
 class AtomicFileTest : public ::testing::Test {
@@ -39,7 +51,7 @@ TEST_F(AtomicFileTest, CreatesAndReplacesWithoutLeavingTheTemporary) {
   EXPECT_EQ(read_all(target), "enabled\n");
   ASSERT_TRUE(write_file_atomically(target, "disabled\n"));
   EXPECT_EQ(read_all(target), "disabled\n");
-  EXPECT_FALSE(fs::exists(dir_ / "automatic-sign-in.tmp"));
+  EXPECT_EQ(entries(dir_), std::set<std::string>{"automatic-sign-in"});
 }
 
 TEST_F(AtomicFileTest, MissingFolderIsAnErrorAndNothingIsCreated) {
@@ -56,7 +68,47 @@ TEST_F(AtomicFileTest, FailedRenameKeepsTheOldTarget) {
   fs::create_directories(target / "inside");
   EXPECT_FALSE(write_file_atomically(target, "x"));
   EXPECT_TRUE(fs::is_directory(target / "inside"));
-  EXPECT_FALSE(fs::exists(dir_ / "taken.tmp"));
+  EXPECT_EQ(entries(dir_), std::set<std::string>{"taken"});
+}
+
+// Two writers replace one file at the same moment, again and again, while a third thread reads
+// it. Texts of different lengths show a file that mixes them or was cut short.
+TEST_F(AtomicFileTest, ConcurrentWritersNeverFailNorMixTheirTexts) {
+  constexpr int kRounds = 300;
+  const auto target = dir_ / "automatic-sign-in";
+  const std::string first(4000, 'a');
+  const std::string second(2500, 'b');
+  ASSERT_TRUE(write_file_atomically(target, first));
+
+  std::atomic<bool> writing{true};
+  std::atomic<int> torn_reads{0};
+  std::thread reader([&] {
+    while (writing.load()) {
+      const std::string seen = read_all(target);
+      if (seen != first && seen != second) ++torn_reads;
+    }
+  });
+
+  std::barrier start(2);
+  std::atomic<int> failures{0};
+  const auto writer = [&](const std::string& text) {
+    for (int round = 0; round < kRounds; ++round) {
+      start.arrive_and_wait();
+      if (!write_file_atomically(target, text)) ++failures;
+      start.arrive_and_wait();  // both writes of this round are done
+    }
+  };
+  std::thread other(writer, std::cref(second));
+  writer(first);
+  other.join();
+  writing = false;
+  reader.join();
+
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(torn_reads.load(), 0);
+  const std::string last = read_all(target);
+  EXPECT_TRUE(last == first || last == second);
+  EXPECT_EQ(entries(dir_), std::set<std::string>{"automatic-sign-in"});
 }
 
 TEST(Random, FillsTheWholeBuffer) {

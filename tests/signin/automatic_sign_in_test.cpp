@@ -31,7 +31,9 @@ TEST(AutomaticSignInFileTest, WritesTheFlagThroughATemporaryFile) {
   EXPECT_EQ(read_file(flag), "enabled\n");
   ASSERT_TRUE(write_automatic_sign_in(flag, false).has_value());
   EXPECT_EQ(read_file(flag), "disabled\n");
-  EXPECT_FALSE(std::filesystem::exists(folder.path() / "a" / "b" / "automatic-sign-in.tmp"));
+  // Nothing but the flag file stays behind.
+  const auto entries = std::filesystem::directory_iterator(folder.path() / "a" / "b");
+  EXPECT_EQ(std::distance(begin(entries), end(entries)), 1);
 }
 
 TEST(AutomaticSignInFileTest, FailuresGiveTheOneSentence) {

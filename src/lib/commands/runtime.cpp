@@ -1,6 +1,7 @@
 #include "commands/runtime.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace quorvane::commands {
 
@@ -46,6 +47,8 @@ void Runtime::spawn(Task task) {
 
 void Runtime::spawn_blocking(Task job) {
   std::vector<std::thread> ended;
+  Task given_back;  // destroyed after the lock is released: it may answer a command
+  std::exception_ptr start_failure;
   {
     std::lock_guard lock(mutex_);
     ++outstanding_;
@@ -64,13 +67,33 @@ void Runtime::spawn_blocking(Task job) {
         }
       }
       ended_blocking_.clear();
-      ++blocking_alive_;
-      blocking_threads_.emplace_back([this] { blocking_loop(); });
+      try {
+        // Room first, so that a thread once started is always kept and joined.
+        blocking_threads_.reserve(blocking_threads_.size() + 1);
+        blocking_threads_.push_back(start_blocking_thread());
+        // Counted only once it runs: a start that fails must not leave the count above the
+        // threads that exist, or the cap would be reached with fewer threads and jobs stranded.
+        // The new thread cannot end before this, as it needs the lock held here.
+        ++blocking_alive_;
+      } catch (...) {
+        start_failure = std::current_exception();
+        given_back = std::move(blocking_jobs_.back());
+        blocking_jobs_.pop_back();
+        finish_one();
+      }
     }
     // Otherwise every thread is busy and the pool is at its cap: a busy thread takes the job
     // when it is done with its own.
   }
   for (auto& t : ended) t.join();
+  if (start_failure) std::rethrow_exception(start_failure);
+}
+
+std::thread Runtime::start_blocking_thread() {
+  if (settings_.start_blocking_thread) {
+    return settings_.start_blocking_thread([this] { blocking_loop(); });
+  }
+  return std::thread([this] { blocking_loop(); });
 }
 
 std::size_t Runtime::blocking_threads() const {

@@ -26,6 +26,8 @@ struct RuntimeSettings {
   std::size_t max_blocking_threads = 512;
   // An idle blocking thread ends after this long without work.
   std::chrono::milliseconds blocking_keep_alive{10000};
+  // Starts a blocking thread; empty: std::thread. Tests stand in a starter that fails.
+  std::function<std::thread(std::function<void()>)> start_blocking_thread = {};
 };
 
 class Runtime {
@@ -40,7 +42,9 @@ class Runtime {
 
   // Runs `task` on a worker. Detached: nothing waits for it or cancels it.
   void spawn(Task task);
-  // Runs `job` on the blocking pool.
+  // Runs `job` on the blocking pool. When the pool needs another thread and it cannot be started,
+  // the job is given back (destroyed unrun) and the starter's exception propagates; the pool is
+  // left as it was.
   void spawn_blocking(Task job);
 
   // Runs `job` on the blocking pool, then `then` on a worker with its result, or with nullopt
@@ -70,6 +74,7 @@ class Runtime {
   void worker_loop();
   void blocking_loop();
   void finish_one();
+  std::thread start_blocking_thread();
 
   RuntimeSettings settings_;
 

@@ -36,6 +36,9 @@ struct AppState {
   RestoreState restore_state;      // guarded by restore_state_mutex
   std::mutex sign_in_lock;         // tried, never waited for
   std::mutex credential_store_lock;
+  // Held while the flag file and automatic_sign_in change together, so that their writers (the
+  // setting and sign-out) take turns and the file always says what the flag says.
+  std::mutex automatic_sign_in_lock;
 
   std::atomic<bool> automatic_sign_in{false};
   std::atomic<bool> signed_in{false};

@@ -51,11 +51,26 @@ std::expected<void, std::string> write_automatic_sign_in(const std::filesystem::
 }
 
 commands::CommandAnswer set_automatic_sign_in(shell::AppState& state, bool enabled) {
+  // File and flag change together: a sign-out at the same moment comes wholly before or after.
+  std::lock_guard setting(state.automatic_sign_in_lock);
   if (auto written = write_automatic_sign_in(state.automatic_sign_in_path, enabled); !written) {
     return std::unexpected(written.error());
   }
   state.automatic_sign_in.exchange(enabled);
   return Json(nullptr);
+}
+
+std::expected<void, std::string> reset_for_sign_out(shell::AppState& state) {
+  std::lock_guard setting(state.automatic_sign_in_lock);
+  {
+    // One step for a restore running meanwhile: it finds automatic sign-in off and records
+    // nothing.
+    std::lock_guard restore_lock(state.restore_state_mutex);
+    state.signed_in.exchange(false);
+    state.automatic_sign_in.exchange(false);
+    state.restore_state = {};
+  }
+  return write_automatic_sign_in(state.automatic_sign_in_path, false);
 }
 
 bool restore_sign_in_once(shell::AppState& state) {

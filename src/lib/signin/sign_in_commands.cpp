@@ -145,13 +145,7 @@ commands::CommandAnswer sign_out(shell::AppState& state, const SignInCommandOpti
   if (!outcome) return error_text(outcome.error());
 
   clear_cached_access_token(state.token_cache);
-  {
-    std::lock_guard restore_lock(state.restore_state_mutex);
-    state.signed_in.exchange(false);
-    state.automatic_sign_in.exchange(false);
-    state.restore_state = {};
-  }
-  if (auto written = write_automatic_sign_in(state.automatic_sign_in_path, false); !written) {
+  if (auto written = reset_for_sign_out(state); !written) {
     std::ostream& out = options.standard_error != nullptr ? *options.standard_error : std::cerr;
     out << "Quorvane desktop automatic sign-in: " << written.error() << '\n' << std::flush;
   }

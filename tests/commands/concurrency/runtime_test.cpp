@@ -8,6 +8,7 @@
 #include <future>
 #include <mutex>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 namespace quorvane::commands {
@@ -92,6 +93,31 @@ TEST(Runtime, QueuesJobsBeyondTheThreadCapAndRunsThemAll) {
     EXPECT_LE(runtime.blocking_threads(), 3u);
   }
   EXPECT_EQ(ran.load(), 50);
+}
+
+TEST(Runtime, ABlockingThreadThatCannotStartIsNotCounted) {
+  RuntimeSettings settings{.workers = 1, .max_blocking_threads = 1};
+  int starts = 0;  // spawn_blocking is only called from this thread
+  settings.start_blocking_thread = [&](std::function<void()> body) {
+    if (starts++ == 0) {
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
+    return std::thread(std::move(body));
+  };
+  Runtime runtime(settings);
+
+  auto held_by_job = std::make_shared<int>();
+  bool ran = false;
+  EXPECT_THROW(runtime.spawn_blocking([&ran, held_by_job] { ran = true; }), std::system_error);
+  EXPECT_EQ(held_by_job.use_count(), 1) << "the job is given back, not left queued";
+  EXPECT_EQ(runtime.blocking_threads(), 0u);
+
+  // With a cap of one, a thread counted but never started would leave this job waiting forever.
+  std::promise<void> done;
+  runtime.spawn_blocking([&] { done.set_value(); });
+  EXPECT_EQ(done.get_future().wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(runtime.blocking_threads(), 1u);
+  EXPECT_FALSE(ran);
 }
 
 }  // namespace
