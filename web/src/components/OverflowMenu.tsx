@@ -58,32 +58,49 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
     if (refocus) buttonRef.current?.focus();
   }, []);
 
+  // A menu left with nothing to offer closes, and stays closed when items come back.
+  const shown = open && items.length > 0;
   useLayoutEffect(() => {
-    if (open) place();
-  }, [open, place]);
+    if (open && items.length === 0) {
+      focusPending.current = false;
+      close(false);
+    }
+  }, [open, items.length, close]);
+
+  useLayoutEffect(() => {
+    if (shown) place();
+  }, [shown, place]);
 
   // A hidden panel cannot take the focus, so it waits for the first placement.
   useEffect(() => {
-    if (!open || !placed || !focusPending.current) return;
+    if (!shown || !placed || !focusPending.current) return;
     focusPending.current = false;
     const buttons = menuButtons(panelRef.current);
     (buttons.find((button) => !button.disabled) ?? buttons[0])?.focus();
-  }, [open, placed]);
+  }, [shown, placed]);
 
-  // The panel follows its button each frame while open: besides scrolling and resizing, the button
-  // moves when rows above it change or the layout reflows after a resize, and no event says so.
-  // A frame runs before it is painted, so the panel never shows away from its button.
+  // The panel follows its button only when something moves it: a scroll of any pane, a resize of
+  // the window, or a change of size of the button or of any box around it (rows above it growing
+  // or going away resize the list that holds them). Resize observations and scroll events come
+  // after layout and before the frame is painted, so the panel never shows away from its button.
   useEffect(() => {
-    if (!open) return;
-    let frame = requestAnimationFrame(function follow() {
-      place();
-      frame = requestAnimationFrame(follow);
-    });
-    return () => cancelAnimationFrame(frame);
-  }, [open, place]);
+    const button = buttonRef.current;
+    const panel = panelRef.current;
+    if (!shown || !button || !panel) return;
+    const observer = new ResizeObserver(place);
+    for (let box: Element | null = button; box; box = box.parentElement) observer.observe(box);
+    observer.observe(panel);
+    window.addEventListener("scroll", place, { capture: true, passive: true });
+    window.addEventListener("resize", place);
+    return () => {
+      observer.disconnect();
+      window.removeEventListener("scroll", place, { capture: true });
+      window.removeEventListener("resize", place);
+    };
+  }, [shown, place]);
 
   // A press on nothing that takes the focus would otherwise drop it on the body with the panel.
-  useDismiss(open, [buttonRef, panelRef], (reason) =>
+  useDismiss(shown, [buttonRef, panelRef], (reason) =>
     close(reason === "escape" || (panelRef.current?.contains(document.activeElement) ?? false)),
   );
 
@@ -142,7 +159,7 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
       >
         <span aria-hidden="true">⋯</span>
       </button>
-      {open &&
+      {shown &&
         createPortal(
           <div
             ref={panelRef}
