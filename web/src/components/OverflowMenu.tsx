@@ -27,8 +27,9 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
   const [placed, setPlaced] = useState(false);
   const buttonRef = useRef<HTMLButtonElement>(null);
   const panelRef = useRef<HTMLDivElement>(null);
-  // The focus moves into the panel once per opening, when it is placed and can take it.
-  const focusPending = useRef(false);
+  // The focus moves into the panel once per opening, when it is placed and can take it; an opening
+  // from the keyboard shows it moved.
+  const focusPending = useRef<FocusOptions | null>(null);
   const menuId = useId();
 
   // Written to the style in the frame that measured, not through a render: a render can land a frame
@@ -47,8 +48,8 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
     setPlaced(true);
   }, []);
 
-  const show = () => {
-    focusPending.current = true;
+  const show = (focus: FocusOptions) => {
+    focusPending.current = focus;
     setOpen(true);
   };
 
@@ -62,7 +63,7 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
   const shown = open && items.length > 0;
   useLayoutEffect(() => {
     if (open && items.length === 0) {
-      focusPending.current = false;
+      focusPending.current = null;
       close(false);
     }
   }, [open, items.length, close]);
@@ -73,10 +74,11 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
 
   // A hidden panel cannot take the focus, so it waits for the first placement.
   useEffect(() => {
-    if (!shown || !placed || !focusPending.current) return;
-    focusPending.current = false;
+    const focus = focusPending.current;
+    if (!shown || !placed || !focus) return;
+    focusPending.current = null;
     const buttons = menuButtons(panelRef.current);
-    (buttons.find((button) => !button.disabled) ?? buttons[0])?.focus();
+    (buttons.find((button) => !button.disabled) ?? buttons[0])?.focus(focus);
   }, [shown, placed]);
 
   // The panel follows its button only when something moves it: a scroll of any pane, a resize of
@@ -109,7 +111,7 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
   const onButtonKey = (event: KeyboardEvent<HTMLButtonElement>) => {
     if (event.key === "ArrowDown" || event.key === "ArrowUp") {
       event.preventDefault();
-      show();
+      show({ focusVisible: true });
     }
   };
 
@@ -135,7 +137,9 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
               : null;
     if (!target) return;
     event.preventDefault();
-    target.focus();
+    // The arrow keys choose the item Enter runs: it shows chosen even when the menu was opened with
+    // the pointer, after which the engine would not mark a focus moved by the page.
+    target.focus({ focusVisible: true });
   };
 
   const choose = (item: MenuItem) => {
@@ -154,7 +158,7 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
         aria-haspopup="menu"
         aria-expanded={open}
         aria-controls={open ? menuId : undefined}
-        onClick={() => (open ? close(true) : show())}
+        onClick={() => (open ? close(true) : show({}))}
         onKeyDown={onButtonKey}
       >
         <span aria-hidden="true">⋯</span>
