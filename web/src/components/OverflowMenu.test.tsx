@@ -56,6 +56,29 @@ describe("OverflowMenu", () => {
     expect(screen.getByRole("menuitem", { name: "Resume" }).getAttribute("title")).toBe("Company is archived");
   });
 
+  // The engine marks a focus the page moves only after the keyboard moved one before: a menu opened
+  // with the pointer would show no item chosen as the arrow keys move through it.
+  it.each([
+    ["a press", () => fireEvent.click(menuButton()), undefined],
+    ["the arrow key on its button", () => fireEvent.keyDown(menuButton(), { key: "ArrowDown" }), true],
+  ])("shows the item the arrow keys move to as focused, after an opening by %s", (_, open, markedAtOpening) => {
+    const shown: [string | null, boolean | undefined][] = [];
+    const focus = HTMLElement.prototype.focus;
+    vi.spyOn(HTMLElement.prototype, "focus").mockImplementation(function (this: HTMLElement, options?: FocusOptions) {
+      if (this.getAttribute("role") === "menuitem") shown.push([this.textContent, options?.focusVisible]);
+      focus.call(this, options);
+    });
+    render(<OverflowMenu label="Actions for Pricing" items={items()} />);
+    open();
+    fireEvent.keyDown(screen.getByRole("menu"), { key: "ArrowDown" });
+    fireEvent.keyDown(screen.getByRole("menu"), { key: "End" });
+    expect(shown).toEqual([
+      ["Capture History", markedAtOpening],
+      ["Archive", true],
+      ["Replace Page", true],
+    ]);
+  });
+
   it("draws its panel at the end of the body, outside rows that contain their own layout", () => {
     render(
       <article className="monitor-row">
