@@ -489,6 +489,9 @@ class GtkAppBuilder final : public window::AppBuilder {
     if (!gtk_init_check(options_.argc, options_.argv)) {
       return std::unexpected(std::string("the windowing toolkit could not open a display"));
     }
+    // The page is dark: what the toolkit draws over it (a select's opened list, the date picker,
+    // the print dialog) takes the dark variant of the theme, where the theme has one.
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
     g_set_prgname(kAutomationName);
     g_set_application_name(std::string(context.identity.product_name).c_str());
     auto app = std::make_unique<GtkApp>(std::move(context), *state_, std::move(handler_),

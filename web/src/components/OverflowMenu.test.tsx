@@ -1,5 +1,5 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
-import { describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { menuPosition } from "./menuPlacement";
 import { OverflowMenu, type MenuItem } from "./OverflowMenu";
 
@@ -54,6 +54,29 @@ describe("OverflowMenu", () => {
       expect(focused()).toBe(expected);
     }
     expect(screen.getByRole("menuitem", { name: "Resume" }).getAttribute("title")).toBe("Company is archived");
+  });
+
+  // The engine marks a focus the page moves only after the keyboard moved one before: a menu opened
+  // with the pointer would show no item chosen as the arrow keys move through it.
+  it.each([
+    ["a press", () => fireEvent.click(menuButton()), undefined],
+    ["the arrow key on its button", () => fireEvent.keyDown(menuButton(), { key: "ArrowDown" }), true],
+  ])("shows the item the arrow keys move to as focused, after an opening by %s", (_, open, markedAtOpening) => {
+    const shown: [string | null, boolean | undefined][] = [];
+    const focus = HTMLElement.prototype.focus;
+    vi.spyOn(HTMLElement.prototype, "focus").mockImplementation(function (this: HTMLElement, options?: FocusOptions) {
+      if (this.getAttribute("role") === "menuitem") shown.push([this.textContent, options?.focusVisible]);
+      focus.call(this, options);
+    });
+    render(<OverflowMenu label="Actions for Pricing" items={items()} />);
+    open();
+    fireEvent.keyDown(screen.getByRole("menu"), { key: "ArrowDown" });
+    fireEvent.keyDown(screen.getByRole("menu"), { key: "End" });
+    expect(shown).toEqual([
+      ["Capture History", markedAtOpening],
+      ["Archive", true],
+      ["Replace Page", true],
+    ]);
   });
 
   it("draws its panel at the end of the body, outside rows that contain their own layout", () => {
@@ -152,35 +175,106 @@ describe("OverflowMenu", () => {
     expect(panel.style.left).toBe("380px");
   });
 
-  it("follows its button when the layout moves it with no scroll or resize, and stops once closed", () => {
-    vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockReturnValue(150);
-    vi.spyOn(HTMLElement.prototype, "offsetWidth", "get").mockReturnValue(220);
-    const frames = new Map<number, FrameRequestCallback>();
-    let nextFrame = 0;
-    vi.spyOn(window, "requestAnimationFrame").mockImplementation((callback) => {
-      frames.set(++nextFrame, callback);
-      return nextFrame;
+  describe("following its button", () => {
+    // Resize observers as the page sees them, so a test can say which box changed size.
+    let observers: { callback: ResizeObserverCallback; boxes: Set<Element> }[] = [];
+    beforeEach(() => {
+      observers = [];
+      vi.stubGlobal(
+        "ResizeObserver",
+        class {
+          private readonly entry: { callback: ResizeObserverCallback; boxes: Set<Element> };
+          constructor(callback: ResizeObserverCallback) {
+            this.entry = { callback, boxes: new Set() };
+            observers.push(this.entry);
+          }
+          observe(box: Element) {
+            this.entry.boxes.add(box);
+          }
+          unobserve(box: Element) {
+            this.entry.boxes.delete(box);
+          }
+          disconnect() {
+            this.entry.boxes.clear();
+          }
+        },
+      );
+      vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockReturnValue(150);
+      vi.spyOn(HTMLElement.prototype, "offsetWidth", "get").mockReturnValue(220);
     });
-    vi.spyOn(window, "cancelAnimationFrame").mockImplementation((id) => void frames.delete(id));
-    const runFrames = () =>
-      act(() => {
-        const due = [...frames.values()];
-        frames.clear();
-        due.forEach((callback) => callback(0));
-      });
-    render(<OverflowMenu label="Actions for Pricing" items={items()} />);
-    const rect = vi.spyOn(menuButton(), "getBoundingClientRect").mockReturnValue({ top: 100, bottom: 130, right: 600 } as DOMRect);
-    act(() => fireEvent.click(menuButton()));
-    expect(screen.getByRole("menu").style.top).toBe("134px");
+    afterEach(() => vi.unstubAllGlobals());
 
-    // Rows above it grew: the button is now near the bottom edge, so the panel goes above it.
-    rect.mockReturnValue({ top: window.innerHeight - 40, bottom: window.innerHeight - 10, right: 600 } as DOMRect);
-    runFrames();
-    expect(screen.getByRole("menu").style.top).toBe(`${window.innerHeight - 40 - 150 - 4}px`);
+    const resized = (box: Element) => {
+      for (const { callback, boxes } of observers) {
+        if (boxes.has(box)) callback([{ target: box } as ResizeObserverEntry], {} as ResizeObserver);
+      }
+    };
+    const observed = () => observers.flatMap(({ boxes }) => [...boxes]);
 
-    fireEvent.keyDown(screen.getByRole("menu"), { key: "Escape" });
+    function openInPane() {
+      render(
+        <div className="workspace" data-testid="pane">
+          <ul data-testid="list">
+            <li>Row above</li>
+            <li>
+              <OverflowMenu label="Actions for Pricing" items={items()} />
+            </li>
+          </ul>
+        </div>,
+      );
+      const rect = vi.spyOn(menuButton(), "getBoundingClientRect").mockReturnValue({ top: 100, bottom: 130, right: 600 } as DOMRect);
+      act(() => fireEvent.click(menuButton()));
+      expect(screen.getByRole("menu").style.top).toBe("134px");
+      return rect;
+    }
+
+    const moves: [string, () => void][] = [
+      // No scroll and no resize of the window: the list around the button grew.
+      ["the rows above it grow", () => resized(screen.getByTestId("list"))],
+      ["a pane around it scrolls", () => fireEvent.scroll(screen.getByTestId("pane"))],
+      ["the window scrolls", () => fireEvent.scroll(window)],
+      ["the window is resized", () => fireEvent(window, new Event("resize"))],
+    ];
+    it.each(moves)("moves with its button when %s, and stops once closed", (_, move) => {
+      const rect = openInPane();
+      // The button is now near the bottom edge, so the panel goes above it.
+      rect.mockReturnValue({ top: window.innerHeight - 40, bottom: window.innerHeight - 10, right: 600 } as DOMRect);
+      act(move);
+      expect(screen.getByRole("menu").style.top).toBe(`${window.innerHeight - 40 - 150 - 4}px`);
+
+      fireEvent.keyDown(screen.getByRole("menu"), { key: "Escape" });
+      expect(screen.queryByRole("menu")).toBeNull();
+      const measured = rect.mock.calls.length;
+      act(move);
+      expect(rect.mock.calls.length).toBe(measured);
+      expect(observed()).toEqual([]);
+    });
+
+    it("watches its button, every box around it and its own panel", () => {
+      openInPane();
+      const boxes = observed();
+      for (const box of [menuButton(), screen.getByTestId("list"), screen.getByTestId("pane"), document.body, document.documentElement, screen.getByRole("menu")]) {
+        expect(boxes).toContain(box);
+      }
+    });
+
+    it("measures nothing while nothing moves", async () => {
+      const rect = openInPane();
+      const measured = rect.mock.calls.length;
+      await act(() => new Promise((resolve) => setTimeout(resolve, 100)));
+      expect(rect.mock.calls.length).toBe(measured);
+    });
+  });
+
+  it("closes when its items become empty, and stays closed when they come back", () => {
+    const { rerender } = render(<OverflowMenu label="Actions for Pricing" items={items()} />);
+    fireEvent.click(menuButton());
+    expect(screen.getByRole("menu")).not.toBeNull();
+    rerender(<OverflowMenu label="Actions for Pricing" items={[]} />);
     expect(screen.queryByRole("menu")).toBeNull();
-    expect(frames.size).toBe(0);
+    expect(screen.queryByRole("button")).toBeNull();
+    rerender(<OverflowMenu label="Actions for Pricing" items={items()} />);
+    expect(screen.queryByRole("menu")).toBeNull();
+    expect(menuButton().getAttribute("aria-expanded")).toBe("false");
   });
 });
-

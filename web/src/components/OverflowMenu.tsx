@@ -27,8 +27,9 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
   const [placed, setPlaced] = useState(false);
   const buttonRef = useRef<HTMLButtonElement>(null);
   const panelRef = useRef<HTMLDivElement>(null);
-  // The focus moves into the panel once per opening, when it is placed and can take it.
-  const focusPending = useRef(false);
+  // The focus moves into the panel once per opening, when it is placed and can take it; an opening
+  // from the keyboard shows it moved.
+  const focusPending = useRef<FocusOptions | null>(null);
   const menuId = useId();
 
   // Written to the style in the frame that measured, not through a render: a render can land a frame
@@ -47,8 +48,8 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
     setPlaced(true);
   }, []);
 
-  const show = () => {
-    focusPending.current = true;
+  const show = (focus: FocusOptions) => {
+    focusPending.current = focus;
     setOpen(true);
   };
 
@@ -58,32 +59,50 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
     if (refocus) buttonRef.current?.focus();
   }, []);
 
+  // A menu left with nothing to offer closes, and stays closed when items come back.
+  const shown = open && items.length > 0;
   useLayoutEffect(() => {
-    if (open) place();
-  }, [open, place]);
+    if (open && items.length === 0) {
+      focusPending.current = null;
+      close(false);
+    }
+  }, [open, items.length, close]);
+
+  useLayoutEffect(() => {
+    if (shown) place();
+  }, [shown, place]);
 
   // A hidden panel cannot take the focus, so it waits for the first placement.
   useEffect(() => {
-    if (!open || !placed || !focusPending.current) return;
-    focusPending.current = false;
+    const focus = focusPending.current;
+    if (!shown || !placed || !focus) return;
+    focusPending.current = null;
     const buttons = menuButtons(panelRef.current);
-    (buttons.find((button) => !button.disabled) ?? buttons[0])?.focus();
-  }, [open, placed]);
+    (buttons.find((button) => !button.disabled) ?? buttons[0])?.focus(focus);
+  }, [shown, placed]);
 
-  // The panel follows its button each frame while open: besides scrolling and resizing, the button
-  // moves when rows above it change or the layout reflows after a resize, and no event says so.
-  // A frame runs before it is painted, so the panel never shows away from its button.
+  // The panel follows its button only when something moves it: a scroll of any pane, a resize of
+  // the window, or a change of size of the button or of any box around it (rows above it growing
+  // or going away resize the list that holds them). Resize observations and scroll events come
+  // after layout and before the frame is painted, so the panel never shows away from its button.
   useEffect(() => {
-    if (!open) return;
-    let frame = requestAnimationFrame(function follow() {
-      place();
-      frame = requestAnimationFrame(follow);
-    });
-    return () => cancelAnimationFrame(frame);
-  }, [open, place]);
+    const button = buttonRef.current;
+    const panel = panelRef.current;
+    if (!shown || !button || !panel) return;
+    const observer = new ResizeObserver(place);
+    for (let box: Element | null = button; box; box = box.parentElement) observer.observe(box);
+    observer.observe(panel);
+    window.addEventListener("scroll", place, { capture: true, passive: true });
+    window.addEventListener("resize", place);
+    return () => {
+      observer.disconnect();
+      window.removeEventListener("scroll", place, { capture: true });
+      window.removeEventListener("resize", place);
+    };
+  }, [shown, place]);
 
   // A press on nothing that takes the focus would otherwise drop it on the body with the panel.
-  useDismiss(open, [buttonRef, panelRef], (reason) =>
+  useDismiss(shown, [buttonRef, panelRef], (reason) =>
     close(reason === "escape" || (panelRef.current?.contains(document.activeElement) ?? false)),
   );
 
@@ -92,7 +111,7 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
   const onButtonKey = (event: KeyboardEvent<HTMLButtonElement>) => {
     if (event.key === "ArrowDown" || event.key === "ArrowUp") {
       event.preventDefault();
-      show();
+      show({ focusVisible: true });
     }
   };
 
@@ -118,7 +137,9 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
               : null;
     if (!target) return;
     event.preventDefault();
-    target.focus();
+    // The arrow keys choose the item Enter runs: it shows chosen even when the menu was opened with
+    // the pointer, after which the engine would not mark a focus moved by the page.
+    target.focus({ focusVisible: true });
   };
 
   const choose = (item: MenuItem) => {
@@ -137,12 +158,12 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
         aria-haspopup="menu"
         aria-expanded={open}
         aria-controls={open ? menuId : undefined}
-        onClick={() => (open ? close(true) : show())}
+        onClick={() => (open ? close(true) : show({}))}
         onKeyDown={onButtonKey}
       >
         <span aria-hidden="true">⋯</span>
       </button>
-      {open &&
+      {shown &&
         createPortal(
           <div
             ref={panelRef}
