@@ -5,7 +5,7 @@
 // clear of its scroll bar.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { resizeWindow } from './screen-checks.mjs';
+import { PERSON_SIZES, resizeWindow } from './screen-checks.mjs';
 import { pageDriver, SKIP, startWorld, stopWorld } from './world.mjs';
 
 const TAB = '\uE004';
@@ -39,12 +39,6 @@ const DIFF_LAST_LINE = `const box = document.querySelector('.diff');
 
 // How far above a box's inner bottom edge the engine draws a sideways scroll bar, under the pointer.
 const SCROLL_BAR = 15;
-
-const SIZES = [
-  { width: 1280, height: 800 },
-  { width: 700, height: 800 },
-  { width: 400, height: 700 },
-];
 
 describe('the look of the page', { skip: SKIP ?? false, timeout: 400_000 }, () => {
   let world;
@@ -103,7 +97,7 @@ describe('the look of the page', { skip: SKIP ?? false, timeout: 400_000 }, () =
     await page.waitFor('the bell', 'return !!document.querySelector(".notification-button");');
   });
 
-  for (const size of SIZES) {
+  for (const size of PERSON_SIZES) {
     test(`${size.width}x${size.height}: one focus mark, and the diff's last line in view`, async (t) => {
       await resizeWindow(world.app, size);
       await takeKeyboard(t, size);

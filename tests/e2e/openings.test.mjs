@@ -5,17 +5,13 @@
 // draws again stays where the page has it.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
+import { PERSON_SIZES, resizeWindow } from './screen-checks.mjs';
 import { COMPANY_ANSWERED, pageDriver, SKIP, startWorld, stopWorld } from './world.mjs';
 
 const ENTER = '\uE007';
 const ESCAPE = '\uE00C';
 const ARROW_DOWN = '\uE015';
 
-const SIZES = [
-  { width: 1280, height: 800 },
-  { width: 700, height: 800 },
-  { width: 400, height: 700 },
-];
 
 // The enabled button inside the elements scope selects whose text is name.
 const BUTTON = `const [scope, name] = arguments;
@@ -117,10 +113,7 @@ describe('what opens at a person\'s choice', { skip: SKIP ?? false, timeout: 900
     { name: 'Delete', screen: 'watchlist', scope: '.page-head-actions', opened: '[role=group][aria-label="Delete watchlist"]', focus: 'Delete watchlist' },
   ];
 
-  async function resize({ width, height }) {
-    await world.app.setWindowRect({ width, height });
-    await page.waitFor(`a ${width}x${height} window`, 'return innerWidth === arguments[0] && innerHeight === arguments[1];', width, height);
-  }
+  const resize = (size) => resizeWindow(world.app, size);
 
   // Presses a control with the pointer, or focuses it and presses Enter from the keyboard.
   async function press(way, description, script, ...args) {
@@ -178,7 +171,7 @@ describe('what opens at a person\'s choice', { skip: SKIP ?? false, timeout: 900
     await service('POST', '/v1/watchlists', { name: 'Openings', description: '' });
   });
 
-  for (const size of SIZES) {
+  for (const size of PERSON_SIZES) {
     for (const way of ['mouse', 'keyboard']) {
       test(`${size.width}x${size.height} with the ${way}`, async () => {
         await resize(size);
@@ -215,7 +208,7 @@ describe('what opens at a person\'s choice', { skip: SKIP ?? false, timeout: 900
   }
 
   test('a panel drawn again by a poll stays where the page has it', async () => {
-    await resize(SIZES[1]);
+    await resize(PERSON_SIZES[1]);
     await screens.pages();
     await open(OPENINGS[0], 'mouse');
     await page.waitFor('the captures', 'return document.querySelectorAll(".capture-row").length > 0;');

@@ -18,6 +18,10 @@ export const WINDOW_SIZES = [
   { width: 400, height: 700, monitorRows: 'column' },
 ];
 
+// The sizes a person's flows are checked at: the 1100 px step matters only to the monitored rows'
+// in-between layout, which the checks above measure.
+export const PERSON_SIZES = WINDOW_SIZES.filter(({ width }) => width !== 1100);
+
 // Containers whose children are rows. Monitored-page rows sit in a div of their own.
 const LISTS = 'ul, ol, tbody, [role=list], [role=rowgroup], [role=menu], .monitor-table';
 
@@ -256,8 +260,9 @@ export const outsideWindow = (app, css) => app.executeAsync(OUTSIDE_WINDOW, css)
 export async function resizeWindow(app, { width, height }) {
   await app.setWindowRect({ width, height });
   const end = Date.now() + 5000;
-  while ((await app.execute('return innerWidth;')) !== width) {
-    if (Date.now() > end) throw new Error(`the window did not take the width ${width}`);
+  const taken = 'return innerWidth === arguments[0] && innerHeight === arguments[1];';
+  while (!(await app.execute(taken, width, height))) {
+    if (Date.now() > end) throw new Error(`the window did not take the size ${width}x${height}`);
     await new Promise((r) => setTimeout(r, 50));
   }
   await app.settle();
