@@ -33,15 +33,23 @@ class Runtime {
   using Task = std::move_only_function<void()>;
 
   explicit Runtime(RuntimeSettings settings = {});
-  // Waits until every task and blocking job, and whatever they spawned, has finished.
+  // Waits until every task and blocking job, and whatever they spawned, has finished, then joins
+  // every thread.
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  // Runs `task` on a worker. Detached: nothing waits for it or cancels it.
+  // Runs `task` on a worker. Nothing cancels it; `stop` and the destructor wait for it. After a
+  // stop it is dropped unrun.
   void spawn(Task task);
-  // Runs `job` on the blocking pool.
+  // Runs `job` on the blocking pool. After a stop it is dropped unrun.
   void spawn_blocking(Task job);
+
+  // Waits up to `grace` for every task and job to finish (their requests end when the
+  // application closes), then joins every thread and gives true. False when work is still
+  // running after the grace: the threads are left to the destructor, and nothing that work uses
+  // may be released before it.
+  bool stop(std::chrono::milliseconds grace);
 
   // Runs `job` on the blocking pool, then `then` on a worker with its result, or with nullopt
   // when the job ended without one (it threw).
@@ -70,6 +78,7 @@ class Runtime {
   void worker_loop();
   void blocking_loop();
   void finish_one();
+  void join_all();
 
   RuntimeSettings settings_;
 
