@@ -110,8 +110,8 @@ void slow_revocation() {
   provider.delay_answers(std::chrono::seconds(5));
   World world(std::make_shared<SilentBrowser>());
   world.state->oauth_config = provider.config();
+  // Saved by an earlier run; this run has not restored it yet.
   (void)signin::save_stored_credentials(world.store, {"access", "refresh", 4102444800});
-  world.state->signed_in = true;
   Answers sign_out;
   world.send("sign_out", Json::object(), sign_out);
   while (provider.request_count() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -336,7 +336,8 @@ class NothingWaitsTest : public DispatcherSignInTest, public ::testing::WithPara
     ASSERT_TRUE(signin::save_stored_credentials(state_->credential_store,
                                                 {"saved-access", "saved-refresh", 4102444800})
                     .has_value());
-    state_->signed_in = true;
+    // Saved by an earlier run and not restored yet: the first desktop_config with automatic
+    // sign-in on restores it, behind the refresh lock.
     ASSERT_TRUE(dispatch_command(*state_, runtime_, command_thread_, "sign_out", Json::object(),
                                  probe.responder()));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
