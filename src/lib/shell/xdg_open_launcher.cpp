@@ -146,8 +146,9 @@ void XdgOpenLauncher::watch() {
           next_look = std::min(next_look.value_or(it->hand_over_by), it->hand_over_by);
         }
       }
-      if (it->pidfd < 0)
+      if (it->pidfd < 0) {
         next_look = std::min(next_look.value_or(now + kLookInterval), now + kLookInterval);
+      }
       ++it;
     }
     fds.clear();
