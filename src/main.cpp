@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
   parts.services.browser_launcher = std::make_shared<quorvane::shell::XdgOpenLauncher>();
   parts.services.download_folder = std::make_shared<quorvane::platform::XdgDownloadFolder>();
   const int status = quorvane::window::start_desktop_app(*builder, std::move(parts));
-  // Nothing is torn down at exit: tasks still in flight on the run time's threads must not meet
-  // destructors of the objects they use.
+  // The commands' threads have been joined by now, unless one ignored the closing; what start-up
+  // made is left in place for the process's end rather than torn down, and nothing needs it.
   std::fflush(nullptr);
   std::_Exit(status);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -12,15 +13,19 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "command_answer_probe.h"
 #include "commands/command_table.h"
 #include "core/base64.h"
 #include "fake_credential_store.h"
+#include "fake_identity_provider.h"
 #include "loopback_client.h"
 #include "loopback_http_server.h"
 #include "shell/app_state_builder.h"
+#include "shell/xdg_open_launcher.h"
+#include "signin/stored_credentials.h"
 
 namespace quorvane::commands {
 namespace {
@@ -149,10 +154,10 @@ TEST_F(DispatcherTest, EachCommandRunsWhereItsTableSaysAndFailsWithItsSentence) 
     std::string sentence;
   };
   const std::vector<Case> cases = {
-      {"sign_in", RunsOn::OwnThread, "Sign-in could not be completed."},
-      {"sign_in_browser", RunsOn::OwnThread, "Sign-in could not be completed."},
-      {"switch_organization", RunsOn::OwnThread, "Sign-in could not be completed."},
-      {"sign_out", RunsOn::OwnThread, "Sign-in could not be completed."},
+      {"sign_in", RunsOn::ApartInTurn, "Sign-in could not be completed."},
+      {"sign_in_browser", RunsOn::ApartInTurn, "Sign-in could not be completed."},
+      {"switch_organization", RunsOn::ApartInTurn, "Sign-in could not be completed."},
+      {"sign_out", RunsOn::ApartInTurn, "Sign-in could not be completed."},
       {"set_automatic_sign_in", RunsOn::SerialQueue, "Automatic sign-in could not be saved."},
       {"desktop_config", RunsOn::SerialQueue, "The request could not be sent."},
       {"access_token", RunsOn::WorkerPool, "The saved sign-in could not be refreshed."},
@@ -299,11 +304,101 @@ class DispatcherSignInTest : public DispatcherTest {
   std::shared_ptr<HeldLauncher> browser_ = std::make_shared<HeldLauncher>();
 };
 
-// While a browser sign-in waits for the user, a second sign-in command is refused at once and
-// every other command answers as it would without the sign-in, in the order it was sent.
-TEST_F(DispatcherSignInTest, NothingWaitsBehindABrowserSignIn) {
-  CommandAnswerProbe sign_in;
-  ASSERT_GT(start_waiting_sign_in(sign_in), 0);
+// What may hold a command up for seconds: a browser sign-in waiting for the user, a sign-out
+// whose identity provider is slow to answer the revocation, launchers that never return.
+enum class Holder { BrowserSignIn, SlowRevocation, LaunchersThatNeverReturn };
+
+std::string holder_name(const ::testing::TestParamInfo<Holder>& info) {
+  switch (info.param) {
+    case Holder::BrowserSignIn:
+      return "BrowserSignIn";
+    case Holder::SlowRevocation:
+      return "SlowRevocation";
+    case Holder::LaunchersThatNeverReturn:
+      return "LaunchersThatNeverReturn";
+  }
+  return "Unknown";
+}
+
+class NothingWaitsTest : public DispatcherSignInTest, public ::testing::WithParamInterface<Holder> {
+ protected:
+  void TearDown() override {
+    if (!release_.empty()) std::ofstream(release_) << "go";
+    if (!old_path_.empty()) ::setenv("PATH", old_path_.c_str(), 1);
+    DispatcherSignInTest::TearDown();
+  }
+
+  // A sign-out that has reached the identity provider, which answers after `delay`.
+  void start_slow_sign_out(CommandAnswerProbe& probe, std::chrono::milliseconds delay) {
+    browser_->release(true);
+    provider_.delay_answers(delay);
+    state_->oauth_config = provider_.config();
+    ASSERT_TRUE(signin::save_stored_credentials(state_->credential_store,
+                                                {"saved-access", "saved-refresh", 4102444800})
+                    .has_value());
+    // Saved by an earlier run and not restored yet: the first desktop_config with automatic
+    // sign-in on restores it, behind the refresh lock.
+    ASSERT_TRUE(dispatch_command(*state_, runtime_, command_thread_, "sign_out", Json::object(),
+                                 probe.responder()));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (provider_.request_count() == 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(provider_.request_count(), 1u);
+  }
+
+  // xdg-open programs that run until the test ends, at most `max_running` of them; the browser
+  // sign-in and one link are waiting on them, so the launcher is full.
+  void start_launchers_that_never_return(CommandAnswerProbe& sign_in, CommandAnswerProbe& link) {
+    release_ = dir_ / "release";
+    const fs::path bin = dir_ / "bin";
+    fs::create_directories(bin);
+    const fs::path started = dir_ / "started";
+    std::ofstream(bin / "xdg-open")
+        << "#!/bin/sh\necho \"$1\" >> '" << started.string() << "'\nwhile [ -d '" << dir_.string()
+        << "' ] && [ ! -e '" << release_.string() << "' ]; do sleep 0.05; done\n";
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    ::setenv("PATH", (bin.string() + ":" + old_path_).c_str(), 1);
+    xdg_open_ = std::make_shared<shell::XdgOpenLauncher>(std::chrono::seconds(30), 2);
+    state_->browser_launcher = xdg_open_;
+    ASSERT_TRUE(dispatch_command(*state_, runtime_, command_thread_, "sign_in_browser",
+                                 Json::object(), sign_in.responder()));
+    ASSERT_TRUE(dispatch_command(*state_, runtime_, command_thread_, "open_external",
+                                 {{"url", "https://example.com/held"}}, link.responder()));
+    // Once both have started their xdg-open, a third address finds the launcher full.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::ranges::count(read_file(started), '\n') < 2 &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(std::ranges::count(read_file(started), '\n'), 2);
+  }
+
+  testing::FakeIdentityProvider provider_;
+  std::shared_ptr<shell::XdgOpenLauncher> xdg_open_;
+  fs::path release_;
+  std::string old_path_;
+};
+
+// While one command waits on the user, the network or a program, a sign-in command is refused at
+// once and every other command answers as it would without it, in the order it was sent.
+TEST_P(NothingWaitsTest, EveryOtherCommandAnswersAtOnce) {
+  const Holder holder = GetParam();
+  CommandAnswerProbe held;
+  CommandAnswerProbe held_link;
+  switch (holder) {
+    case Holder::BrowserSignIn:
+      ASSERT_GT(start_waiting_sign_in(held), 0);
+      break;
+    case Holder::SlowRevocation:
+      start_slow_sign_out(held, std::chrono::seconds(3));
+      break;
+    case Holder::LaunchersThatNeverReturn:
+      start_launchers_that_never_return(held, held_link);
+      break;
+  }
+  if (HasFatalFailure()) return;
 
   struct Case {
     std::string name;
@@ -319,11 +414,16 @@ TEST_F(DispatcherSignInTest, NothingWaitsBehindABrowserSignIn) {
     text.replace(text.find("%s"), 2, automatic);
     return text;
   };
+  // A full launcher refuses the link at once rather than starting one more program.
+  const std::string link_answer =
+      holder == Holder::LaunchersThatNeverReturn ? "error: The link could not be opened." : "null";
   const std::vector<Case> cases = {
       {"sign_in", Json::object(), "error: Sign-in is already in progress."},
       {"sign_in_browser", Json::object(), "error: Sign-in is already in progress."},
       {"switch_organization", Json::object(), "error: Sign-in is already in progress."},
       {"sign_out", Json::object(), "error: Sign-in is already in progress."},
+      // With automatic sign-in on, desktop_config restores the saved sign-in once, behind the
+      // refresh lock; a sign-out in progress has already taken the saved sign-in away.
       {"set_automatic_sign_in", {{"enabled", true}}, "null"},
       {"desktop_config", Json::object(), config_with("true")},
       {"set_automatic_sign_in", {{"enabled", false}}, "null"},
@@ -331,7 +431,7 @@ TEST_F(DispatcherSignInTest, NothingWaitsBehindABrowserSignIn) {
       {"save_download",
        {{"filename", "report.pdf"}, {"bodyBase64", "JVBERg=="}},
        Json((dir_ / "downloads" / "report.pdf").string()).dump()},
-      {"open_external", {{"url", "https://example.com/"}}, "null"},
+      {"open_external", {{"url", "https://example.com/"}}, link_answer},
       {"set_background_running",
        {{"enabled", true}},
        "error: Background running is not available on this platform yet."},
@@ -350,23 +450,50 @@ TEST_F(DispatcherSignInTest, NothingWaitsBehindABrowserSignIn) {
     ASSERT_TRUE(answer.has_value()) << c.name << " waited";
     EXPECT_EQ(*answer ? (*answer)->dump() : "error: " + answer->error(), c.answer) << c.name;
   }
-  EXPECT_EQ(sign_in.count(), 0u) << "the waiting sign-in was disturbed";
+  EXPECT_EQ(held.count(), 0u) << "the command holding things up was disturbed";
   EXPECT_EQ(read_file(dir_ / "downloads" / "report.pdf"), "%PDF");
-  EXPECT_EQ(browser_->opened_count(), 2u);  // the sign-in's browser and the link
 
-  ASSERT_TRUE(command_thread_.stop(std::chrono::seconds(5)));
-  EXPECT_EQ(sign_in.wait()->error(), "Sign-in was cancelled.");
+  switch (holder) {
+    case Holder::BrowserSignIn:
+      EXPECT_EQ(browser_->opened_count(), 2u);  // the sign-in's browser and the link
+      ASSERT_TRUE(command_thread_.stop(std::chrono::seconds(5)));
+      EXPECT_EQ(held.wait()->error(), "Sign-in was cancelled.");
+      break;
+    case Holder::SlowRevocation: {
+      const auto signed_out = held.wait(std::chrono::seconds(10));
+      ASSERT_TRUE(signed_out && signed_out->has_value());
+      EXPECT_EQ((*signed_out)->dump(), R"({"revocation":"revoked"})");
+      EXPECT_FALSE(state_->signed_in.load());
+      break;
+    }
+    case Holder::LaunchersThatNeverReturn:
+      EXPECT_EQ(held_link.count(), 0u);
+      xdg_open_->stop();
+      ASSERT_TRUE(command_thread_.stop(std::chrono::seconds(5)));
+      EXPECT_EQ(held_link.wait()->error(), "The link could not be opened.");
+      EXPECT_EQ(held.count(), 1u);
+      break;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Holders, NothingWaitsTest,
+                         ::testing::Values(Holder::BrowserSignIn, Holder::SlowRevocation,
+                                           Holder::LaunchersThatNeverReturn),
+                         holder_name);
 
 // Sign-in commands sent together: exactly one runs, every other is refused at once.
 TEST_F(DispatcherSignInTest, SignInCommandsSentTogetherRunOneAtATime) {
   browser_->release(true);
   std::vector<std::unique_ptr<CommandAnswerProbe>> probes;
   for (const char* name : {"sign_in_browser", "switch_organization", "sign_in", "sign_in_browser",
-                           "switch_organization", "sign_in"}) {
+                           "switch_organization", "sign_out"}) {
     probes.push_back(std::make_unique<CommandAnswerProbe>());
     ASSERT_TRUE(dispatch_command(*state_, runtime_, command_thread_, name, Json::object(),
                                  probes.back()->responder()));
+    // Refused by the caller itself, before anything was started for it.
+    if (probes.size() > 1) {
+      EXPECT_EQ(probes.back()->count(), 1u) << name;
+    }
   }
   ASSERT_TRUE(browser_->wait_for_open(1).has_value());
   std::size_t refused = 0;

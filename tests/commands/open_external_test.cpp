@@ -8,16 +8,28 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "command_answer_probe.h"
 #include "shell/xdg_open_launcher.h"
 
 namespace quorvane::commands {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The command's answer, waited for.
+CommandAnswer open_link(shell::BrowserLauncher* launcher, std::string_view url) {
+  testing::CommandAnswerProbe probe;
+  open_external(launcher, url, probe.responder());
+  return probe.wait().value_or(std::unexpected(std::string("no answer")));
+}
 
 class RecordingLauncher : public shell::BrowserLauncher {
  public:
@@ -48,7 +60,7 @@ TEST(ExternalLink, OpensWebAddressesInTheirNormalisedForm) {
   };
   for (const auto& [given, opened] : cases) {
     RecordingLauncher launcher;
-    auto answer = open_external(&launcher, given);
+    auto answer = open_link(&launcher, given);
     ASSERT_TRUE(answer.has_value()) << given;
     EXPECT_EQ(*answer, Json(nullptr));
     EXPECT_EQ(launcher.opened, std::vector<std::string>{opened}) << given;
@@ -76,7 +88,7 @@ TEST(ExternalLink, RefusesEverythingElseWithoutOpeningAnything) {
       "/relative/path", "example.com", "", "   ", "https://", "http://exa mple.com/"};
   for (const auto& url : refused) {
     RecordingLauncher launcher;
-    auto answer = open_external(&launcher, url);
+    auto answer = open_link(&launcher, url);
     ASSERT_FALSE(answer.has_value()) << url;
     EXPECT_EQ(answer.error(), "The link could not be opened.");
     EXPECT_TRUE(launcher.opened.empty()) << url;
@@ -86,10 +98,10 @@ TEST(ExternalLink, RefusesEverythingElseWithoutOpeningAnything) {
 TEST(ExternalLink, ABrowserThatCannotStartRefusesTheLink) {
   RecordingLauncher launcher;
   launcher.accept = false;
-  auto answer = open_external(&launcher, "https://example.com/");
+  auto answer = open_link(&launcher, "https://example.com/");
   ASSERT_FALSE(answer.has_value());
   EXPECT_EQ(answer.error(), "The link could not be opened.");
-  EXPECT_FALSE(open_external(nullptr, "https://example.com/").has_value());
+  EXPECT_FALSE(open_link(nullptr, "https://example.com/").has_value());
 }
 
 // Puts a stand-in xdg-open first on PATH that writes its arguments to a file.
@@ -103,6 +115,7 @@ class XdgOpenLauncherTest : public ::testing::Test {
   }
   void TearDown() override {
     ::setenv("PATH", old_path_.c_str(), 1);
+    release_hanging();
     fs::remove_all(dir_);
   }
   void install_stand_in(int exit_code) {
@@ -114,6 +127,15 @@ class XdgOpenLauncherTest : public ::testing::Test {
     fs::permissions(script, fs::perms::owner_all);
     ::setenv("PATH", (dir_.string() + ":" + old_path_).c_str(), 1);
   }
+  // An xdg-open that runs until the test lets it go, as a browser run in the foreground does.
+  void install_hanging_stand_in() {
+    const fs::path script = dir_ / "xdg-open";
+    std::ofstream(script) << "#!/bin/sh\nwhile [ -d '" << dir_.string() << "' ] && [ ! -e '"
+                          << (dir_ / "release").string() << "' ]; do sleep 0.05; done\nexit 0\n";
+    fs::permissions(script, fs::perms::owner_all);
+    ::setenv("PATH", (dir_.string() + ":" + old_path_).c_str(), 1);
+  }
+  void release_hanging() { std::ofstream(dir_ / "release") << "go"; }
   std::string args() const {
     std::ifstream in(dir_ / "args");
     std::stringstream ss;
@@ -155,21 +177,67 @@ TEST_F(XdgOpenLauncherTest, FailsWhenXdgOpenFailsOrIsMissing) {
   EXPECT_FALSE(shell::XdgOpenLauncher().open("https://example.com/"));
 }
 
-TEST_F(XdgOpenLauncherTest, ABrowserRunInTheForegroundDoesNotHoldTheCallPastTheLimit) {
-  const fs::path script = dir_ / "xdg-open";
-  std::ofstream(script) << "#!/bin/sh\nexec sleep 3\n";
-  fs::permissions(script, fs::perms::owner_all);
-  ::setenv("PATH", (dir_.string() + ":" + old_path_).c_str(), 1);
+// Outside a desktop session xdg-open may run the browser in the foreground and never return:
+// the caller is not held at all, the address counts as handed over after the limit, and only a
+// bounded number of such programs are left running; beyond them a link is refused at once.
+TEST_F(XdgOpenLauncherTest, LaunchersThatNeverReturnHoldNobodyAndStayBounded) {
+  install_hanging_stand_in();
+  shell::XdgOpenLauncher launcher(2s, 2);
+  std::vector<std::unique_ptr<testing::CommandAnswerProbe>> links;
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_TRUE(shell::XdgOpenLauncher(std::chrono::milliseconds(200)).open("https://example.com/"));
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+  for (int i = 0; i < 3; ++i) {
+    links.push_back(std::make_unique<testing::CommandAnswerProbe>());
+    open_external(&launcher, "https://example.com/" + std::to_string(i), links.back()->responder());
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 1500ms) << "the caller waited for xdg-open";
+  // The third found two still running and was refused without starting a third.
+  ASSERT_EQ(links[2]->count(), 1u);
+  EXPECT_EQ(links[2]->wait()->error(), "The link could not be opened.");
+  EXPECT_EQ(links[0]->count(), 0u);
+  for (int i = 0; i < 2; ++i) {
+    const auto handed_over = links[i]->wait(10s);
+    ASSERT_TRUE(handed_over.has_value());
+    EXPECT_TRUE(handed_over->has_value()) << "a link still opening after the limit was refused";
+  }
+  EXPECT_GE(std::chrono::steady_clock::now() - started, 2s);
+  EXPECT_FALSE(launcher.open("https://example.com/full")) << "the bound was not kept";
+
+  // Once they end, links open again.
+  release_hanging();
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  bool opened = false;
+  while (!opened && std::chrono::steady_clock::now() < deadline) {
+    opened = launcher.open("https://example.com/again");
+    if (!opened) std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_TRUE(opened);
+}
+
+// Closing does not wait for xdg-open: a caller still waiting is told no at once.
+TEST_F(XdgOpenLauncherTest, AStopEndsTheWaitForALauncher) {
+  install_hanging_stand_in();
+  shell::XdgOpenLauncher launcher(60s, 2);
+  std::optional<bool> opened;
+  std::thread caller([&] { opened = launcher.open("https://example.com/"); });
+  std::this_thread::sleep_for(200ms);
+  const auto stopped_at = std::chrono::steady_clock::now();
+  launcher.stop();
+  caller.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, 1s);
+  EXPECT_EQ(opened, false);
+  EXPECT_FALSE(launcher.open("https://example.com/later"));
+  release_hanging();
 }
 
 TEST_F(XdgOpenLauncherTest, TheCommandReachesTheBrowserThroughXdgOpen) {
   install_stand_in(0);
   shell::XdgOpenLauncher launcher;
-  ASSERT_TRUE(open_external(&launcher, " HTTPS://Example.com ").has_value());
+  ASSERT_TRUE(open_link(&launcher, " HTTPS://Example.com ").has_value());
   EXPECT_EQ(args(), "https://example.com/\n");
+  install_stand_in(3);
+  const auto refused = open_link(&launcher, "https://example.com/");
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), "The link could not be opened.");
 }
 
 }  // namespace

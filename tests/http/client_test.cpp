@@ -10,10 +10,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <stop_token>
 #include <thread>
 
 #include "loopback_http_server.h"
+#include "silent_server.h"
 
 namespace quorvane::http {
 namespace {
@@ -304,6 +307,31 @@ TEST_F(HttpClientTest, OverallTimeoutGivesTimedOut) {
   const auto response = client.send(get(server_.url("/slow")));
   ASSERT_FALSE(response);
   EXPECT_EQ(response.error(), TransportError::TimedOut);
+}
+
+// Closing the application must not wait for a service that never answers: the stop ends a request
+// in flight long before its time limit, and a request after the stop is not sent at all.
+TEST(HttpClientStop, TheStopEndsARequestInFlightAndRefusesLaterOnes) {
+  const quorvane::testing::SilentServer silent;
+  ASSERT_NE(silent.port(), 0);
+  for (const bool reuse : {false, true}) {
+    std::stop_source stop;
+    Client client({.overall_timeout = 60s, .reuse_connections = reuse, .stop = stop.get_token()});
+    std::optional<std::expected<Response, TransportError>> in_flight;
+    std::thread sender([&] { in_flight = client.send(get(silent.url("/never"))); });
+    std::this_thread::sleep_for(300ms);
+    const auto stopped_at = std::chrono::steady_clock::now();
+    stop.request_stop();
+    sender.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, 10s) << "it waited for the limit";
+    ASSERT_TRUE(in_flight.has_value());
+    ASSERT_FALSE(*in_flight);
+    EXPECT_EQ(in_flight->error(), TransportError::Failed);
+
+    const auto later = client.send(get(silent.url("/never")));
+    ASSERT_FALSE(later);
+    EXPECT_EQ(later.error(), TransportError::Failed);
+  }
 }
 
 TEST_F(HttpClientTest, RefusedConnectionAndUnusableUrlsFail) {

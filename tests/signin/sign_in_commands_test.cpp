@@ -258,6 +258,8 @@ TEST_F(SignInCommandsTest, SignOutWithAFailingStoreChangesNothing) {
     fresh.state.automatic_sign_in = true;
     (*fresh.store).*fail = true;
     EXPECT_EQ(dump(sign_out(fresh.state, options())), "error: " + std::string(kStoreMessage));
+    // The grant is revoked only once it is no longer saved: a kept sign-in stays usable.
+    EXPECT_TRUE(fresh.provider.revocation_requests.empty());
     EXPECT_TRUE(fresh.state.signed_in);
     EXPECT_TRUE(fresh.state.automatic_sign_in);
     EXPECT_FALSE(std::filesystem::exists(fresh.state.automatic_sign_in_path));

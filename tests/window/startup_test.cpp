@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -17,7 +19,11 @@
 
 #include "command_answer_probe.h"
 #include "fake_app.h"
+#include "fake_credential_store.h"
 #include "loopback_client.h"
+#include "signin/stored_credentials.h"
+#include "silent_server.h"
+#include "url/url.h"
 
 namespace quorvane::window {
 namespace {
@@ -181,6 +187,80 @@ TEST_F(StartDesktopAppTest, ClosingTheWindowEndsAWaitingBrowserSignIn) {
   EXPECT_TRUE(saved.wait()->has_value());
   std::ifstream flag(builder.state->automatic_sign_in_path);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(flag), {}), "enabled\n");
+}
+
+// A browser whose user signs in at once: it hands the loopback listener a code for the state of
+// the authorize address, without visiting the identity provider.
+class SignedInAtOnceBrowser : public shell::BrowserLauncher {
+ public:
+  bool open(const std::string& authorize_url) override {
+    const auto parsed = url::parse(authorize_url);
+    if (!parsed || !parsed->query) return false;
+    std::string redirect_uri;
+    std::string state;
+    for (const auto& [name, value] : url::form_urldecode(*parsed->query)) {
+      if (name == "redirect_uri") redirect_uri = value;
+      if (name == "state") state = value;
+    }
+    const auto redirect = url::parse(redirect_uri);
+    if (!redirect || !redirect->port) return false;
+    returned = quorvane::testing::round_trip(
+                   *redirect->port, "GET " + redirect->pathname() + "?code=c1&state=" + state +
+                                        " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
+                   .has_value();
+    return true;
+  }
+  std::atomic<bool> returned{false};
+};
+
+// Threads of this process right now.
+std::size_t thread_count() {
+  return static_cast<std::size_t>(
+      std::ranges::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                            std::filesystem::directory_iterator()));
+}
+
+// The window closes while a command waits on an identity provider that never answers: the token
+// exchange of a browser sign-in, or the revocation of a sign-out. Closing ends the request, joins
+// every thread the commands used and returns within its grace.
+TEST_F(StartDesktopAppTest, ClosingEndsRequestsToAServiceThatNeverAnswers) {
+  for (const std::string command : {"sign_in_browser", "sign_out"}) {
+    SCOPED_TRACE(command);
+    quorvane::testing::SilentServer provider;
+    ASSERT_NE(provider.port(), 0);
+    setenv("QUORVANE_OAUTH_ISSUER", provider.url("").c_str(), 1);
+    setenv("QUORVANE_DESKTOP_OAUTH_CLIENT_ID", "QvDesktopTest001", 1);
+    auto store = std::make_shared<quorvane::testing::FakeCredentialStore>();
+    ASSERT_TRUE(signin::save_stored_credentials(store, {"access", "refresh", 4102444800}));
+    auto browser = std::make_shared<SignedInAtOnceBrowser>();
+    StartupParts startup = parts();
+    startup.services.credential_store = store;
+    startup.services.browser_launcher = browser;
+
+    RecordingBuilder builder;
+    quorvane::testing::CommandAnswerProbe probe;
+    std::chrono::steady_clock::time_point closed_at;
+    builder.while_running = [&] {
+      EXPECT_TRUE(builder.handler(command, Json::object(), probe.responder()));
+      EXPECT_TRUE(provider.wait_for_caller(std::chrono::seconds(10))) << "no request was sent";
+      closed_at = std::chrono::steady_clock::now();
+    };
+    const std::size_t threads_before = thread_count();
+    EXPECT_EQ(start_desktop_app(builder, std::move(startup)), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - closed_at, kClosingGrace);
+    EXPECT_EQ(thread_count(), threads_before) << "a thread outlived the closing";
+    ASSERT_EQ(probe.count(), 1u);
+    if (command == "sign_in_browser") {
+      EXPECT_TRUE(browser->returned.load());
+      EXPECT_FALSE(probe.wait()->has_value());
+      EXPECT_FALSE(builder.state->signed_in.load());
+    } else {
+      EXPECT_EQ((**probe.wait()).dump(), R"({"revocation":"unavailable"})");
+      EXPECT_EQ(store->erases.load(), 1);
+    }
+  }
+  unsetenv("QUORVANE_OAUTH_ISSUER");
+  unsetenv("QUORVANE_DESKTOP_OAUTH_CLIENT_ID");
 }
 
 TEST_F(StartDesktopAppTest, AnUnreadableConfigurationStillOpensTheWindow) {

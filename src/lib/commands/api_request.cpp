@@ -110,8 +110,9 @@ std::string_view api_request_error_text(ApiRequestError error) {
   return kRequestNotSent;
 }
 
-http::ClientSettings api_client_settings() {
+http::ClientSettings api_client_settings(std::stop_token stop) {
   http::ClientSettings settings;
+  settings.stop = std::move(stop);
   settings.overall_timeout = kApiRequestTimeout;
   settings.connect_timeout = kApiConnectTimeout;
   settings.max_body_bytes = kMaxApiBodyBytes;

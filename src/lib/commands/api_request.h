@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,8 +42,9 @@ enum class ApiRequestError {
 
 [[nodiscard]] std::string_view api_request_error_text(ApiRequestError error);
 
-// The client settings of one call: 30 s overall, 30 s connect, 32 MiB body, no reuse.
-[[nodiscard]] http::ClientSettings api_client_settings();
+// The client settings of one call: 30 s overall, 30 s connect, 32 MiB body, no reuse; the call
+// ends early when `stop` is stopped (the application closes).
+[[nodiscard]] http::ClientSettings api_client_settings(std::stop_token stop = {});
 
 // Reads the `request` argument: an object with `method`, `url`, `headers` and an optional `body`
 // (other members ignored), or an array of exactly those four. The error is the reason, for the

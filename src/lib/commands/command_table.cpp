@@ -75,10 +75,11 @@ CommandAnswer save_download(const CommandCall& call) {
   });
 }
 
-CommandAnswer open_external(const CommandCall& call) {
-  return with_argument(reader(call).text("url"), [&](std::string url) {
-    return commands::open_external(call.state.browser_launcher.get(), url);
-  });
+// Answered by the launcher once the browser has the address: the queue never waits for it.
+void open_external(const CommandCall& call, Responder responder) {
+  auto url = reader(call).text("url");
+  if (!url) return std::move(responder).answer(std::unexpected(std::move(url.error())));
+  commands::open_external(call.state.browser_launcher.get(), *url, std::move(responder));
 }
 
 CommandAnswer set_background_running(const CommandCall& call) {
@@ -121,8 +122,9 @@ void api_request(const CommandCall& call, Responder responder) {
   }
   using Result = std::expected<ApiResponse, ApiRequestError>;
   call.runtime.run_blocking<Result>(
-      [base = *call.state.api_base_url, request = std::move(*request)]() mutable {
-        return perform_api_request(std::move(base), std::move(request));
+      [base = *call.state.api_base_url, request = std::move(*request),
+       settings = api_client_settings(call.stop)]() mutable {
+        return perform_api_request(std::move(base), std::move(request), settings);
       },
       [responder = std::move(responder)](std::optional<Result> result) mutable {
         if (!result) {
@@ -138,18 +140,21 @@ void api_request(const CommandCall& call, Responder responder) {
 
 // The commands that never fail keep the general sentence for a call dropped at closing.
 constexpr std::array<CommandEntry, 13> kCommands{{
-    {"sign_in", RunsOn::OwnThread, signin::kSignInNotCompleted, answered<sign_in>},
-    {"sign_in_browser", RunsOn::OwnThread, signin::kSignInNotCompleted, answered<sign_in_browser>},
-    {"switch_organization", RunsOn::OwnThread, signin::kSignInNotCompleted,
-     answered<switch_organization>},
-    {"sign_out", RunsOn::OwnThread, signin::kSignInNotCompleted, answered<sign_out>},
+    {"sign_in", RunsOn::ApartInTurn, signin::kSignInNotCompleted, answered<sign_in>,
+     signin::kSignInAlreadyInProgress},
+    {"sign_in_browser", RunsOn::ApartInTurn, signin::kSignInNotCompleted, answered<sign_in_browser>,
+     signin::kSignInAlreadyInProgress},
+    {"switch_organization", RunsOn::ApartInTurn, signin::kSignInNotCompleted,
+     answered<switch_organization>, signin::kSignInAlreadyInProgress},
+    {"sign_out", RunsOn::ApartInTurn, signin::kSignInNotCompleted, answered<sign_out>,
+     signin::kSignInAlreadyInProgress},
     {"set_automatic_sign_in", RunsOn::SerialQueue, signin::kAutomaticSignInNotSaved,
      answered<set_automatic_sign_in>},
     {"desktop_config", RunsOn::SerialQueue, kRequestNotSent, answered<desktop_config>},
     {"access_token", RunsOn::WorkerPool, signin::kSavedSignInNotRefreshed, access_token},
     {"api_request", RunsOn::WorkerPool, kRequestNotSent, api_request},
     {"save_download", RunsOn::SerialQueue, kDownloadFailed, answered<save_download>},
-    {"open_external", RunsOn::SerialQueue, kLinkNotOpened, answered<open_external>},
+    {"open_external", RunsOn::SerialQueue, kLinkNotOpened, open_external},
     {"set_background_running", RunsOn::SerialQueue, kRequestNotSent,
      answered<set_background_running>},
     {"native_notification_settings", RunsOn::SerialQueue, kRequestNotSent,

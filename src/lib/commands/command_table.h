@@ -15,9 +15,10 @@ namespace quorvane::commands {
 enum class RunsOn {
   // The command thread's queue: one at a time, in arrival order.
   SerialQueue,
-  // A thread of its own beside the queue: the sign-in commands, which may wait minutes for the
-  // user and are kept exclusive by the sign-in lock, which they only ever try.
-  OwnThread,
+  // The thread beside the queue, in turns: the sign-in commands, which may wait minutes for the
+  // user. One that arrives while another has the turn is refused at once with its
+  // `refusal_while_busy`, before anything is started.
+  ApartInTurn,
   // A task on the run time's workers; its blocking work on the blocking pool.
   WorkerPool,
 };
@@ -37,6 +38,8 @@ struct CommandEntry {
   std::string_view failure_sentence;
   // Answers `responder` exactly once, or drops it (it then answers `failure_sentence`).
   void (*handler)(const CommandCall& call, Responder responder);
+  // The answer of an ApartInTurn command that finds another one running.
+  std::string_view refusal_while_busy = {};
 };
 
 [[nodiscard]] std::span<const CommandEntry> command_table();

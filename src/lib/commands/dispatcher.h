@@ -1,6 +1,6 @@
 #pragma once
 // The one command handler: finds the page's command in the command table and runs it where the
-// table says, on the command thread's queue, on a thread of its own, or on the run time. It never
+// table says, on the command thread's queue, in turn beside it, or on the run time. It never
 // waits for a command, so the event loop that calls it stays free.
 #include <string_view>
 

@@ -54,12 +54,15 @@ std::optional<std::string> external_link_target(std::string_view url) {
   return parsed->href();
 }
 
-CommandAnswer open_external(shell::BrowserLauncher* launcher, std::string_view url) {
+void open_external(shell::BrowserLauncher* launcher, std::string_view url, Responder responder) {
   const auto target = external_link_target(url);
-  if (!target || launcher == nullptr || !launcher->open(*target)) {
-    return std::unexpected(std::string(kLinkNotOpened));
+  if (!target || launcher == nullptr) {
+    return std::move(responder).answer(std::unexpected(std::string(kLinkNotOpened)));
   }
-  return Json(nullptr);
+  launcher->open_then(*target, [responder = std::move(responder)](bool accepted) mutable {
+    std::move(responder).answer(accepted ? CommandAnswer(Json(nullptr))
+                                         : std::unexpected(std::string(kLinkNotOpened)));
+  });
 }
 
 }  // namespace quorvane::commands

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "commands/command_answer.h"
+#include "commands/responder.h"
 #include "shell/browser_launcher.h"
 
 namespace quorvane::commands {
@@ -16,7 +17,10 @@ inline constexpr const char* kLinkNotOpened = "The link could not be opened.";
 // The text to hand to the browser, or nullopt when the link is refused.
 [[nodiscard]] std::optional<std::string> external_link_target(std::string_view url);
 
-// `launcher` may be null (no browser available): the link is then refused.
-[[nodiscard]] CommandAnswer open_external(shell::BrowserLauncher* launcher, std::string_view url);
+// Answers null once the browser has accepted the address, or the refusal. The address is handed
+// over before this returns; the answer may come later, from the launcher's own thread, so that
+// the caller never waits for the browser. `launcher` may be null (no browser available): the link
+// is then refused.
+void open_external(shell::BrowserLauncher* launcher, std::string_view url, Responder responder);
 
 }  // namespace quorvane::commands

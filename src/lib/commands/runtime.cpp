@@ -25,20 +25,42 @@ Runtime::~Runtime() {
     all_done_.wait(lock, [this] { return outstanding_ == 0; });
     stopping_ = true;
   }
+  join_all();
+}
+
+bool Runtime::stop(std::chrono::milliseconds grace) {
+  {
+    // Work still running may yet hand continuations to the workers, so they stay until it ends.
+    std::unique_lock lock(mutex_);
+    if (!all_done_.wait_for(lock, grace, [this] { return outstanding_ == 0; })) return false;
+    stopping_ = true;
+  }
+  join_all();
+  return true;
+}
+
+void Runtime::join_all() {
   work_ready_.notify_all();
   blocking_ready_.notify_all();
-  for (auto& t : workers_) t.join();
+  std::vector<std::thread> workers;
   std::vector<std::thread> blocking;
   {
     std::lock_guard lock(mutex_);
+    workers.swap(workers_);
     blocking.swap(blocking_threads_);
   }
+  for (auto& t : workers) t.join();
   for (auto& t : blocking) t.join();
 }
 
 void Runtime::spawn(Task task) {
+  Task dropped;  // after a stop; released outside the lock, where its responder answers
   {
     std::lock_guard lock(mutex_);
+    if (stopping_) {
+      dropped = std::move(task);
+      return;
+    }
     ++outstanding_;
     tasks_.push_back(std::move(task));
   }
@@ -46,11 +68,17 @@ void Runtime::spawn(Task task) {
 }
 
 void Runtime::spawn_blocking(Task job) {
+  // A job not taken (after a stop, or when no thread could start for it) is released outside
+  // the lock, where its responder answers.
+  Task not_taken;
   std::vector<std::thread> ended;
-  Task given_back;  // destroyed after the lock is released: it may answer a command
   std::exception_ptr start_failure;
   {
     std::lock_guard lock(mutex_);
+    if (stopping_) {
+      not_taken = std::move(job);
+      return;
+    }
     ++outstanding_;
     blocking_jobs_.push_back(std::move(job));
     if (blocking_idle_ >= blocking_jobs_.size()) {
@@ -77,7 +105,7 @@ void Runtime::spawn_blocking(Task job) {
         ++blocking_alive_;
       } catch (...) {
         start_failure = std::current_exception();
-        given_back = std::move(blocking_jobs_.back());
+        not_taken = std::move(blocking_jobs_.back());
         blocking_jobs_.pop_back();
         finish_one();
       }

@@ -35,17 +35,25 @@ class Runtime {
   using Task = std::move_only_function<void()>;
 
   explicit Runtime(RuntimeSettings settings = {});
-  // Waits until every task and blocking job, and whatever they spawned, has finished.
+  // Waits until every task and blocking job, and whatever they spawned, has finished, then joins
+  // every thread.
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  // Runs `task` on a worker. Detached: nothing waits for it or cancels it.
+  // Runs `task` on a worker. Nothing cancels it; `stop` and the destructor wait for it. After a
+  // stop it is dropped unrun.
   void spawn(Task task);
-  // Runs `job` on the blocking pool. When the pool needs another thread and it cannot be started,
-  // the job is given back (destroyed unrun) and the starter's exception propagates; the pool is
-  // left as it was.
+  // Runs `job` on the blocking pool. After a stop it is dropped unrun. When the pool needs
+  // another thread and it cannot be started, the job is given back (destroyed unrun) and the
+  // starter's exception propagates; the pool is left as it was.
   void spawn_blocking(Task job);
+
+  // Waits up to `grace` for every task and job to finish (their requests end when the
+  // application closes), then joins every thread and gives true. False when work is still
+  // running after the grace: the threads are left to the destructor, and nothing that work uses
+  // may be released before it.
+  bool stop(std::chrono::milliseconds grace);
 
   // Runs `job` on the blocking pool, then `then` on a worker with its result, or with nullopt
   // when the job ended without one (it threw).
@@ -75,6 +83,7 @@ class Runtime {
   void blocking_loop();
   void finish_one();
   std::thread start_blocking_thread();
+  void join_all();
 
   RuntimeSettings settings_;
 

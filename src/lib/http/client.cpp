@@ -76,6 +76,11 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   return n;
 }
 
+// libcurl asks this between its waits on the connection, at least once a second.
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::stop_token*>(user)->stop_requested() ? 1 : 0;
+}
+
 std::string_view trim_ows(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() &&
@@ -202,6 +207,7 @@ std::expected<Response, TransportError> Client::send_keeping_status(const Reques
 std::expected<Response, TransportError> Client::perform(const Request& request,
                                                         bool keep_status) const {
   const ClientSettings& settings = impl_->settings;
+  if (settings.stop.stop_requested()) return std::unexpected(TransportError::Failed);
   for (const auto& h : request.headers) {
     if (!is_token(h.name) || !is_carriable_value(h.value)) {
       return std::unexpected(TransportError::Failed);
@@ -246,6 +252,11 @@ std::expected<Response, TransportError> Client::perform(const Request& request,
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &on_header);
   curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer);
+  if (settings.stop.stop_possible()) {
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &on_progress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &settings.stop);
+  }
   if (request.body) {
     curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
     curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.body->data());

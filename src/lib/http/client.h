@@ -6,6 +6,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,9 @@ struct ClientSettings {
   // Keep idle connections for reuse: a few handles are kept, each with its own connections and
   // each serving one request at a time; off means one connection per request.
   bool reuse_connections = false;
+  // Stopped when the application closes: a request in flight then ends as `Failed` within about a
+  // second (libcurl's longest idle wait), and later requests fail without being sent.
+  std::stop_token stop = {};
 };
 
 class Client {

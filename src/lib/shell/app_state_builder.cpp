@@ -4,22 +4,24 @@
 
 namespace quorvane::shell {
 
-http::ClientSettings token_client_settings() {
+http::ClientSettings token_client_settings(std::stop_token closing) {
   return http::ClientSettings{
       .overall_timeout = std::chrono::seconds(15),
       .connect_timeout = std::chrono::seconds(30),
       .max_body_bytes = 10u * 1024 * 1024,
       .reuse_connections = true,
+      .stop = std::move(closing),
   };
 }
 
 std::unique_ptr<AppState> build_app_state(DesktopConfig config,
                                           std::filesystem::path automatic_sign_in_path,
-                                          bool automatic_sign_in, PlatformServices services) {
+                                          bool automatic_sign_in, PlatformServices services,
+                                          std::stop_token closing) {
   auto state = std::make_unique<AppState>();
   state->api_base_url = std::move(config.api_base_url);
   state->oauth_config = std::move(config.oauth_config);
-  state->http_agent = std::make_shared<http::Client>(token_client_settings());
+  state->http_agent = std::make_shared<http::Client>(token_client_settings(std::move(closing)));
   state->automatic_sign_in_path = std::move(automatic_sign_in_path);
   state->automatic_sign_in.store(automatic_sign_in);
   state->credential_store = std::move(services.credential_store);

@@ -2,6 +2,7 @@
 // Assembles the one AppState at start-up.
 #include <filesystem>
 #include <memory>
+#include <stop_token>
 
 #include "http/client.h"
 #include "shell/app_state.h"
@@ -16,14 +17,15 @@ struct PlatformServices {
   std::shared_ptr<DownloadFolderSetting> download_folder;
 };
 
-// The shared client for the token and revocation requests.
-[[nodiscard]] http::ClientSettings token_client_settings();
+// The shared client for the token and revocation requests; its requests end early once
+// `closing` is stopped.
+[[nodiscard]] http::ClientSettings token_client_settings(std::stop_token closing = {});
 
 // AppState from the configuration outcome and the flag, with a new token client and an empty
 // token cache. AppState holds locks and atomics, so it lives behind a pointer and never moves.
 [[nodiscard]] std::unique_ptr<AppState> build_app_state(
     DesktopConfig config, std::filesystem::path automatic_sign_in_path, bool automatic_sign_in,
-    PlatformServices services);
+    PlatformServices services, std::stop_token closing = {});
 
 // The configuration and state steps of start-up in their order: the configuration (which may
 // write its one line to standard error), the data folder and flag, then the state.

@@ -1,19 +1,34 @@
 #include "shell/xdg_open_launcher.h"
 
+#include <poll.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <thread>
+#include <condition_variable>
+#include <memory>
+#include <optional>
+#include <system_error>
+#include <utility>
 
 extern char** environ;
 
 namespace quorvane::shell {
+namespace {
 
-bool XdgOpenLauncher::open(const std::string& url) {
+using Clock = std::chrono::steady_clock;
+
+// How often a child without a pidfd is looked at.
+constexpr std::chrono::milliseconds kLookInterval{20};
+
+std::optional<pid_t> spawn_xdg_open(const std::string& url) {
   // The URL is one argument of its own: nothing in it is ever read by a shell. An argument
   // cannot carry a NUL, so such a text could only arrive cut short.
-  if (url.find('\0') != std::string::npos) return false;
+  if (url.find('\0') != std::string::npos) return std::nullopt;
   std::string program = "xdg-open";
   std::string argument = url;
   char* argv[] = {program.data(), argument.data(), nullptr};
@@ -21,32 +36,159 @@ bool XdgOpenLauncher::open(const std::string& url) {
   // The browser that xdg-open starts may outlive us: it must not hold on to our sockets and
   // files (a loopback listener's port, say), so nothing but the standard streams is passed on.
   posix_spawn_file_actions_t actions;
-  if (::posix_spawn_file_actions_init(&actions) != 0) return false;
+  if (::posix_spawn_file_actions_init(&actions) != 0) return std::nullopt;
   if (::posix_spawn_file_actions_addclosefrom_np(&actions, 3) != 0) {
     ::posix_spawn_file_actions_destroy(&actions);
-    return false;
+    return std::nullopt;
   }
   pid_t pid = 0;
   const int spawned = ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
   ::posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return false;
+  if (spawned != 0) return std::nullopt;
+  return pid;
+}
 
-  const auto deadline = std::chrono::steady_clock::now() + hand_over_limit_;
+int open_pidfd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+
+// The child's exit, once it has ended: accepted on status 0.
+std::optional<bool> reap(pid_t pid) {
   int status = 0;
-  for (;;) {
-    const pid_t waited = ::waitpid(pid, &status, WNOHANG);
-    if (waited == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (waited < 0 && errno != EINTR) return false;
-    if (std::chrono::steady_clock::now() >= deadline) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  pid_t waited = 0;
+  do {
+    waited = ::waitpid(pid, &status, WNOHANG);
+  } while (waited < 0 && errno == EINTR);
+  if (waited == 0) return std::nullopt;
+  if (waited != pid) return false;  // not ours to wait for any more
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+XdgOpenLauncher::XdgOpenLauncher(std::chrono::milliseconds hand_over_limit, std::size_t max_running)
+    : hand_over_limit_(hand_over_limit),
+      max_running_(max_running),
+      wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+XdgOpenLauncher::~XdgOpenLauncher() {
+  stop();
+  if (wake_fd_ >= 0) ::close(wake_fd_);
+}
+
+void XdgOpenLauncher::open_then(const std::string& url, Opened opened) {
+  std::unique_lock lock(mutex_);
+  std::optional<pid_t> pid;
+  if (!stopping_ && wake_fd_ >= 0 && children_.size() < max_running_ && start_watcher()) {
+    pid = spawn_xdg_open(url);
   }
-  // Still running: the browser has the address. Reap xdg-open whenever it ends.
-  std::thread([pid] {
-    int ignored = 0;
-    while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
+  if (!pid) {
+    lock.unlock();
+    opened(false);
+    return;
+  }
+  children_.push_back(
+      Child{*pid, open_pidfd(*pid), Clock::now() + hand_over_limit_, std::move(opened)});
+  lock.unlock();
+  wake_watcher();
+}
+
+bool XdgOpenLauncher::start_watcher() {
+  if (watcher_.joinable()) return true;
+  try {
+    watcher_ = std::thread([this] { watch(); });
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
+}
+
+bool XdgOpenLauncher::open(const std::string& url) {
+  struct Outcome {
+    std::mutex mutex;
+    std::condition_variable told;
+    std::optional<bool> accepted;
+  };
+  auto outcome = std::make_shared<Outcome>();
+  open_then(url, [outcome](bool accepted) {
+    std::lock_guard lock(outcome->mutex);
+    outcome->accepted = accepted;
+    outcome->told.notify_all();
+  });
+  std::unique_lock lock(outcome->mutex);
+  outcome->told.wait(lock, [&] { return outcome->accepted.has_value(); });
+  return *outcome->accepted;
+}
+
+void XdgOpenLauncher::wake_watcher() {
+  const std::uint64_t one = 1;
+  (void)!::write(wake_fd_, &one, sizeof one);
+}
+
+void XdgOpenLauncher::watch() {
+  std::vector<pollfd> fds;
+  std::vector<std::pair<Opened, bool>> to_tell;
+  std::unique_lock lock(mutex_);
+  while (!stopping_) {
+    // Settle every child: reap those that ended, hand over those past their limit.
+    const auto now = Clock::now();
+    std::optional<Clock::time_point> next_look;
+    for (auto it = children_.begin(); it != children_.end();) {
+      if (const auto exited = reap(it->pid)) {
+        if (it->opened) to_tell.emplace_back(std::move(it->opened), *exited);
+        if (it->pidfd >= 0) ::close(it->pidfd);
+        it = children_.erase(it);
+        continue;
+      }
+      if (it->opened) {
+        if (now >= it->hand_over_by) {
+          to_tell.emplace_back(std::move(it->opened), true);
+          it->opened = nullptr;
+        } else {
+          next_look = std::min(next_look.value_or(it->hand_over_by), it->hand_over_by);
+        }
+      }
+      if (it->pidfd < 0) {
+        next_look = std::min(next_look.value_or(now + kLookInterval), now + kLookInterval);
+      }
+      ++it;
     }
-  }).detach();
-  return true;
+    fds.clear();
+    fds.push_back(pollfd{wake_fd_, POLLIN, 0});
+    for (const Child& child : children_) {
+      if (child.pidfd >= 0) fds.push_back(pollfd{child.pidfd, POLLIN, 0});
+    }
+    lock.unlock();
+    for (auto& [opened, accepted] : to_tell) opened(accepted);
+    to_tell.clear();
+    int timeout_ms = -1;
+    if (next_look) {
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next_look - Clock::now());
+      timeout_ms = static_cast<int>(std::max<std::int64_t>(0, wait.count()));
+    }
+    ::poll(fds.data(), fds.size(), timeout_ms);
+    std::uint64_t drained = 0;
+    (void)!::read(wake_fd_, &drained, sizeof drained);
+    lock.lock();
+  }
+}
+
+void XdgOpenLauncher::stop() {
+  std::vector<Child> left;
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    stopping_ = true;
+  }
+  if (wake_fd_ >= 0) wake_watcher();
+  if (watcher_.joinable()) watcher_.join();
+  {
+    std::lock_guard lock(mutex_);
+    left.swap(children_);
+  }
+  for (Child& child : left) {
+    (void)reap(child.pid);
+    if (child.pidfd >= 0) ::close(child.pidfd);
+    if (child.opened) child.opened(false);
+  }
 }
 
 }  // namespace quorvane::shell

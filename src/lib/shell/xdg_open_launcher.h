@@ -1,7 +1,13 @@
 #pragma once
 // Opens URLs with xdg-open, the desktop's way to reach the user's default browser.
+#include <sys/types.h>
+
 #include <chrono>
+#include <cstddef>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "shell/browser_launcher.h"
 
@@ -12,17 +18,49 @@ class XdgOpenLauncher final : public BrowserLauncher {
   // Outside a desktop session xdg-open may run the browser itself in the foreground and return
   // only when the browser closes; by then the address has long been handed over.
   static constexpr std::chrono::milliseconds kHandOverLimit{5000};
+  // xdg-open programs that have not ended yet, at most; an address beyond them is refused rather
+  // than starting ever more of them.
+  static constexpr std::size_t kMaxRunning = 8;
 
-  explicit XdgOpenLauncher(std::chrono::milliseconds hand_over_limit = kHandOverLimit)
-      : hand_over_limit_(hand_over_limit) {}
+  explicit XdgOpenLauncher(std::chrono::milliseconds hand_over_limit = kHandOverLimit,
+                           std::size_t max_running = kMaxRunning);
+  ~XdgOpenLauncher() override;
+  XdgOpenLauncher(const XdgOpenLauncher&) = delete;
+  XdgOpenLauncher& operator=(const XdgOpenLauncher&) = delete;
 
-  // Starts `xdg-open <url>` (found on PATH, no shell in between) and waits for it: true when it
-  // exits with status 0, or when it is still running after the hand-over limit (it is then left
-  // to finish on its own and reaped in the background).
+  // Starts `xdg-open <url>` (found on PATH, no shell in between) on the calling thread, so that
+  // addresses reach the browser in the order given, and leaves the wait for it to one watching
+  // thread: accepted when it exits with status 0, or when it is still running after the
+  // hand-over limit (it is then reaped whenever it ends). Refused when it cannot be started,
+  // exits otherwise, or `max_running` of them are still running.
+  void open_then(const std::string& url, Opened opened) override;
+  // `open_then`, waiting for the outcome.
   bool open(const std::string& url) override;
+  // The programs still running are left to run (one may be the user's browser); the watching
+  // thread is joined.
+  void stop() override;
 
  private:
+  struct Child {
+    pid_t pid = 0;
+    int pidfd = -1;  // -1 where the system has none: the watcher then looks every few ms
+    std::chrono::steady_clock::time_point hand_over_by;
+    Opened opened;  // empty once told
+  };
+
+  // Starts the watching thread unless it runs; false when it cannot. Called under mutex_.
+  bool start_watcher();
+  void watch();
+  void wake_watcher();
+
   std::chrono::milliseconds hand_over_limit_;
+  std::size_t max_running_;
+  int wake_fd_ = -1;
+
+  std::mutex mutex_;
+  std::vector<Child> children_;  // guarded by mutex_
+  bool stopping_ = false;        // guarded by mutex_
+  std::thread watcher_;          // started with the first child
 };
 
 }  // namespace quorvane::shell

@@ -13,7 +13,9 @@ namespace quorvane::signin {
 // Steps that need no store, pool or network: no OAuthConfig, clock, cached token, signed-out.
 std::optional<commands::CommandAnswer> access_token_without_refresh(shell::AppState& state);
 
-// The blocking job; it owns its own references to the cache, the HTTP client and the OAuthConfig.
+// The blocking job. It holds its own references to the HTTP client, the OAuthConfig and the
+// credential store, and the cache by address: the cache lives in AppState, which outlives the
+// blocking pool (closing joins the pool's threads first).
 std::function<commands::CommandAnswer()> refresh_access_token_task(shell::AppState& state);
 
 }  // namespace quorvane::signin

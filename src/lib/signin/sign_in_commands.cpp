@@ -13,8 +13,6 @@
 namespace quorvane::signin {
 namespace {
 
-constexpr std::string_view kAlreadyInProgress = "Sign-in is already in progress.";
-
 enum class RevocationOutcome { Revoked, Unavailable, Absent };
 
 std::string_view revocation_text(RevocationOutcome outcome) {
@@ -39,7 +37,7 @@ std::unexpected<std::string> error_text(SignInError error) {
 // Tried once, never waited for: a second sign-in command is refused, not queued.
 std::expected<std::unique_lock<std::mutex>, std::string> try_begin_sign_in(shell::AppState& state) {
   std::unique_lock lock(state.sign_in_lock, std::try_to_lock);
-  if (!lock.owns_lock()) return error_text(kAlreadyInProgress);
+  if (!lock.owns_lock()) return error_text(kSignInAlreadyInProgress);
   return lock;
 }
 
@@ -50,35 +48,27 @@ Json serialize_sign_in_response(std::string_view outcome, std::optional<std::str
   return answer;
 }
 
-// Revokes the saved refresh token at the identity provider, then deletes the saved sign-in
-// whatever the provider said.
-std::expected<RevocationOutcome, SignInError> revoke_refresh_token(
-    shell::AppState& state, const shell::OAuthConfig& config) {
+// Takes the saved sign-in out of the credential store: the refresh token to revoke, or nullopt
+// when nothing was saved. Callers hold the refresh and credential-store locks.
+std::expected<std::optional<std::string>, SignInError> take_saved_sign_in(shell::AppState& state) {
   const auto saved = load_stored_credentials(state.credential_store);
   if (!saved) return std::unexpected(saved.error());
-  if (!saved->has_value()) {
-    if (auto deleted = delete_stored_credentials(state.credential_store); !deleted) {
-      return std::unexpected(deleted.error());
-    }
-    return RevocationOutcome::Absent;
-  }
-  const bool revoked =
-      state.http_agent != nullptr &&
-      signin::revoke_refresh_token(*state.http_agent, config, (*saved)->refresh_token).has_value();
   if (auto deleted = delete_stored_credentials(state.credential_store); !deleted) {
     return std::unexpected(deleted.error());
   }
-  return revoked ? RevocationOutcome::Revoked : RevocationOutcome::Unavailable;
+  if (!saved->has_value()) return std::nullopt;
+  return (*saved)->refresh_token;
 }
 
-// Without sign-in configured nothing can be revoked; the saved sign-in is deleted all the same.
-std::expected<RevocationOutcome, SignInError> forget_saved_sign_in(shell::AppState& state) {
-  const auto saved = load_stored_credentials(state.credential_store);
-  if (!saved) return std::unexpected(saved.error());
-  if (auto deleted = delete_stored_credentials(state.credential_store); !deleted) {
-    return std::unexpected(deleted.error());
-  }
-  return saved->has_value() ? RevocationOutcome::Unavailable : RevocationOutcome::Absent;
+// Asks the identity provider to revoke a refresh token that is no longer saved. Without sign-in
+// configured nothing can be revoked.
+RevocationOutcome revoke_taken_sign_in(const shell::AppState& state,
+                                       const std::optional<std::string>& refresh_token) {
+  if (!refresh_token) return RevocationOutcome::Absent;
+  const std::shared_ptr<const shell::OAuthConfig> config = state.oauth_config;
+  const bool revoked = config != nullptr && state.http_agent != nullptr &&
+                       revoke_refresh_token(*state.http_agent, *config, *refresh_token).has_value();
+  return revoked ? RevocationOutcome::Revoked : RevocationOutcome::Unavailable;
 }
 
 commands::CommandAnswer browser_sign_in_command(shell::AppState& state,
@@ -133,25 +123,31 @@ commands::CommandAnswer switch_organization(shell::AppState& state,
 }
 
 commands::CommandAnswer sign_out(shell::AppState& state, const SignInCommandOptions& options) {
-  // Taken in this order and released in reverse: credential store, refresh, sign-in.
   auto sign_in_guard = try_begin_sign_in(state);
   if (!sign_in_guard) return std::unexpected(sign_in_guard.error());
-  const auto refresh_guard = lock_token_refresh(state.token_cache);
-  const auto store_guard = lock_credential_store(state);
 
-  const std::shared_ptr<const shell::OAuthConfig> config = state.oauth_config;
-  const auto outcome =
-      config != nullptr ? revoke_refresh_token(state, *config) : forget_saved_sign_in(state);
-  if (!outcome) return error_text(outcome.error());
+  // Everything this computer keeps of the sign-in goes under the refresh and credential-store
+  // locks (taken in this order, released in reverse). The revocation request comes after them:
+  // the refresh lock is also what the one-time restore of desktop_config waits for, and the
+  // provider may take its whole time limit to answer. The sign-in lock stays held throughout, so
+  // no sign-in saves a new grant before this one is settled.
+  std::optional<std::string> refresh_token;
+  {
+    const auto refresh_guard = lock_token_refresh(state.token_cache);
+    const auto store_guard = lock_credential_store(state);
+    auto taken = take_saved_sign_in(state);
+    if (!taken) return error_text(taken.error());
+    refresh_token = std::move(*taken);
 
-  clear_cached_access_token(state.token_cache);
-  if (auto written = reset_for_sign_out(state); !written) {
-    std::ostream& out = options.standard_error != nullptr ? *options.standard_error : std::cerr;
-    out << "Quorvane desktop automatic sign-in: " << written.error() << '\n' << std::flush;
+    clear_cached_access_token(state.token_cache);
+    if (auto written = reset_for_sign_out(state); !written) {
+      std::ostream& out = options.standard_error != nullptr ? *options.standard_error : std::cerr;
+      out << "Quorvane desktop automatic sign-in: " << written.error() << '\n' << std::flush;
+    }
   }
 
   Json answer = Json::object();
-  answer["revocation"] = revocation_text(*outcome);
+  answer["revocation"] = revocation_text(revoke_taken_sign_in(state, refresh_token));
   return answer;
 }
 

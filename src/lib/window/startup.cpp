@@ -2,8 +2,11 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,22 @@ void* run_work(void* arg) {
   return nullptr;
 }
 
+// Stops everything at once, then joins in dependency order: the launcher first, since a sign-in
+// may wait for it, then the command threads, then the run time, which commands hand work to.
+bool stop_commands(std::stop_source& closing, shell::AppState& state,
+                   commands::CommandThread& command_thread, commands::Runtime& runtime,
+                   std::chrono::milliseconds grace) {
+  const auto deadline = std::chrono::steady_clock::now() + grace;
+  const auto left = [&] {
+    return std::max(std::chrono::milliseconds(0),
+                    std::chrono::duration_cast<std::chrono::milliseconds>(
+                        deadline - std::chrono::steady_clock::now()));
+  };
+  closing.request_stop();
+  if (state.browser_launcher != nullptr) state.browser_launcher->stop();
+  return command_thread.stop(left()) && runtime.stop(left());
+}
+
 }  // namespace
 
 bool run_on_thread_with_stack(std::size_t stack_bytes, std::function<void()> work) {
@@ -61,15 +80,18 @@ int start_desktop_app(AppBuilder& builder, StartupParts parts) {
   builder.register_service("notification");
 
   // 5: the state lives as long as the process; it is never released.
+  // Closing stops every request the shell makes and every wait of its commands.
+  std::stop_source closing;
   shell::AppState& state =
       keep_for_process_life(shell::build_app_state(std::move(config), flag_path, automatic_sign_in,
-                                                   std::move(parts.services))
+                                                   std::move(parts.services), closing.get_token())
                                 .release());
   builder.manage(state);
 
-  // 6: the async run time and the command thread, also never torn down.
+  // 6: the async run time and the command thread; their threads end with the closing below.
   commands::Runtime& runtime = keep_for_process_life(new commands::Runtime());
-  commands::CommandThread& command_thread = keep_for_process_life(new commands::CommandThread());
+  commands::CommandThread& command_thread =
+      keep_for_process_life(new commands::CommandThread(closing));
   builder.set_command_handler([&state, &runtime, &command_thread](const std::string& name,
                                                                   const Json& args,
                                                                   commands::Responder&& reply) {
@@ -92,10 +114,12 @@ int start_desktop_app(AppBuilder& builder, StartupParts parts) {
 
   // 10. Like the state, the application is not torn down when its loop ends.
   const int status = keep_for_process_life(app->release()).run(handle_run_event);
-  // The window is gone. A command still running is asked to give up (a browser sign-in stops
-  // waiting and closes its listener); one that cannot within the grace is left to the process's
-  // end, which releases nothing it uses.
-  (void)command_thread.stop(kCommandThreadStopGrace);
+  // The window is gone: every command still running gives up (a browser sign-in stops waiting and
+  // closes its listener, a request in flight ends), and every thread started for the commands is
+  // joined. Only a command that ignored the stop (one stuck in a credential-store call, say)
+  // would still run after the grace; nothing it uses is ever released, and the process ends
+  // right after this returns.
+  (void)stop_commands(closing, state, command_thread, runtime, kClosingGrace);
   return status;
 }
 

@@ -10,8 +10,8 @@
 namespace quorvane::window {
 
 inline constexpr std::size_t kContextThreadStackBytes = 8 * 1024 * 1024;
-// How long the end of the event loop waits for a running command to give up.
-inline constexpr std::chrono::milliseconds kCommandThreadStopGrace{2000};
+// How long closing waits, at most, for the commands to give up once the event loop has ended.
+inline constexpr std::chrono::milliseconds kClosingGrace{2000};
 
 struct StartupParts {
   shell::PlatformServices services;                 // the credential store and the browser launcher

@@ -1,5 +1,5 @@
 // The command thread: one command at a time, in arrival order, commands that run apart beside the
-// queue, and a stop that ends a waiting command or leaves a stubborn one to finish alone.
+// queue in turns, and a stop that ends a waiting command and joins, or reports a stubborn one.
 #include "commands/command_thread.h"
 
 #include <gtest/gtest.h>
@@ -117,16 +117,28 @@ TEST(CommandThread, AStopEndsAWaitingCommandAndDropsTheQueuedOnes) {
   EXPECT_EQ(dropped->load(), 4);
 }
 
-// A command run apart waits without holding the queue; a stop ends it with the queue's own.
-TEST(CommandThread, ACommandRunApartHoldsNothingQueued) {
+// Runs `task` apart when the turn is free, the way the dispatcher does: the turn ends with the
+// task. False when another command has the turn.
+bool run_apart_in_turn(CommandThread& commands, CommandThread::Task task) {
+  if (!commands.try_begin_apart_turn()) return false;
+  commands.run_apart([&commands, task = std::move(task)](std::stop_token stop) mutable {
+    task(stop);
+    commands.end_apart_turn();
+  });
+  return true;
+}
+
+// A command run apart waits without holding the queue; while it has the turn another one is
+// refused at once; a stop ends it with the queue's own and joins both threads.
+TEST(CommandThread, ACommandRunApartHoldsNothingQueuedAndRefusesASecond) {
   CommandThread commands;
   Gate apart_waiting;
   std::atomic<bool> apart_saw_stop{false};
-  commands.run_apart([&](std::stop_token stop) {
+  ASSERT_TRUE(run_apart_in_turn(commands, [&](std::stop_token stop) {
     apart_waiting.open();
     while (!stop.stop_requested()) std::this_thread::sleep_for(1ms);
     apart_saw_stop = true;
-  });
+  }));
   ASSERT_TRUE(apart_waiting.wait());
 
   std::mutex mutex;
@@ -139,10 +151,8 @@ TEST(CommandThread, ACommandRunApartHoldsNothingQueued) {
       if (i == 4) queued_done.open();
     });
   }
-  Gate second_apart_ran;
-  commands.run_apart([&](std::stop_token) { second_apart_ran.open(); });
   ASSERT_TRUE(queued_done.wait(1s)) << "a queued command waited behind one run apart";
-  ASSERT_TRUE(second_apart_ran.wait(1s)) << "one command run apart waited behind another";
+  EXPECT_FALSE(run_apart_in_turn(commands, [](std::stop_token) {}));
   {
     std::lock_guard lock(mutex);
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
@@ -159,42 +169,60 @@ TEST(CommandThread, ACommandRunApartHoldsNothingQueued) {
   EXPECT_EQ(dropped->load(), 1);
 }
 
-// A command run apart that cannot give up in time is left to finish alone too.
-TEST(CommandThread, AStubbornCommandRunApartOutlivesTheStop) {
-  auto release = std::make_shared<Gate>();
-  auto finished = std::make_shared<Gate>();
-  auto started = std::make_shared<Gate>();
+// Turns follow one another on the one thread kept for them: a command that finds the turn free
+// after the last one ended runs, and all of them ran on the same thread.
+TEST(CommandThread, CommandsRunApartOneAfterAnotherShareOneThread) {
   CommandThread commands;
-  commands.run_apart([release, finished, started](std::stop_token) {
-    started->open();
-    release->wait();
-    finished->open();
-  });
-  ASSERT_TRUE(started->wait());
-  EXPECT_FALSE(commands.stop(50ms));
-  release->open();
-  EXPECT_TRUE(finished->wait());
+  std::mutex mutex;
+  std::vector<std::thread::id> threads;
+  for (int i = 0; i < 50; ++i) {
+    Gate done;
+    ASSERT_TRUE(run_apart_in_turn(commands, [&](std::stop_token) {
+      std::lock_guard lock(mutex);
+      threads.push_back(std::this_thread::get_id());
+      done.open();
+    }));
+    ASSERT_TRUE(done.wait());
+    // The turn ends just after the task's body; wait for it as the page waits for an answer.
+    while (!commands.try_begin_apart_turn()) std::this_thread::yield();
+    commands.end_apart_turn();
+  }
+  std::lock_guard lock(mutex);
+  for (const auto& id : threads) EXPECT_EQ(id, threads.front());
+  EXPECT_NE(threads.front(), std::this_thread::get_id());
 }
 
-// A command that cannot give up in time is left to finish alone, after its owner is gone.
-TEST(CommandThread, AStubbornCommandOutlivesItsOwnerSafely) {
-  auto release = std::make_shared<Gate>();
-  auto finished = std::make_shared<Gate>();
-  auto started = std::make_shared<Gate>();
-  {
-    CommandThread commands;
-    commands.post([release, finished, started](std::stop_token) {
-      started->open();
-      release->wait();
-      finished->open();
-    });
-    ASSERT_TRUE(started->wait());
-    EXPECT_FALSE(commands.stop(50ms));
+// A command that ignores the stop: the stop reports it after the grace instead of waiting, and
+// the owner's end waits for it, so nothing it uses goes first.
+TEST(CommandThread, AStubbornCommandIsWaitedForByItsOwner) {
+  for (const bool apart : {false, true}) {
+    Gate release;
+    Gate started;
+    std::atomic<bool> finished{false};
+    std::thread releaser;
+    {
+      CommandThread commands;
+      CommandThread::Task task = [&](std::stop_token) {
+        started.open();
+        release.wait();
+        finished = true;
+      };
+      if (apart) {
+        ASSERT_TRUE(run_apart_in_turn(commands, std::move(task)));
+      } else {
+        commands.post(std::move(task));
+      }
+      ASSERT_TRUE(started.wait());
+      EXPECT_FALSE(commands.stop(50ms));
+      EXPECT_FALSE(finished.load());
+      releaser = std::thread([&] {
+        std::this_thread::sleep_for(50ms);
+        release.open();
+      });
+    }
+    EXPECT_TRUE(finished.load()) << "the owner ended before its command";
+    releaser.join();
   }
-  release->open();
-  EXPECT_TRUE(finished->wait());
-  // Gives the thread time to end before the test's process does.
-  std::this_thread::sleep_for(20ms);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -118,6 +120,40 @@ TEST(Runtime, ABlockingThreadThatCannotStartIsNotCounted) {
   EXPECT_EQ(done.get_future().wait_for(10s), std::future_status::ready);
   EXPECT_EQ(runtime.blocking_threads(), 1u);
   EXPECT_FALSE(ran);
+}
+
+// Closing: the stop waits for a job in flight and the continuation it hands on, joins every
+// thread, and drops what is given afterwards unrun (its captures, a responder among them, go at
+// once). A job that outlasts the grace is reported instead of waited for.
+TEST(Runtime, AStopFinishesWorkInFlightThenDropsLaterWork) {
+  Runtime runtime(RuntimeSettings{.workers = 2});
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> continued{false};
+  runtime.run_blocking<int>(
+      [released] {
+        released.wait();
+        return 7;
+      },
+      [&](std::optional<int> value) { continued = value == 7; });
+  EXPECT_FALSE(runtime.stop(50ms)) << "the stop did not wait for the job in flight";
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(50ms);
+    release.set_value();
+  });
+  EXPECT_TRUE(runtime.stop(10s));
+  releaser.join();
+  EXPECT_TRUE(continued.load());
+  EXPECT_EQ(runtime.blocking_threads(), 0u);
+
+  auto dropped = std::make_shared<int>(0);
+  std::weak_ptr<int> watch = dropped;
+  runtime.spawn([dropped = std::move(dropped)] { ++*dropped; });
+  EXPECT_TRUE(watch.expired()) << "work given after the stop was kept";
+  auto dropped_job = std::make_shared<int>(0);
+  watch = dropped_job;
+  runtime.spawn_blocking([dropped_job = std::move(dropped_job)] { ++*dropped_job; });
+  EXPECT_TRUE(watch.expired()) << "a job given after the stop was kept";
 }
 
 }  // namespace
