@@ -1,6 +1,7 @@
 #include "gtk_app.h"
 
 #include <gtk/gtk.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
@@ -426,12 +427,16 @@ class GtkApp final : public window::App {
     std::fflush(stderr);
   }
 
-  // For bench/bridge-window: how long the main loop was kept from running, on standard error,
-  // only when asked for. A tick is due every millisecond; each one that comes more than a
-  // millisecond late prints the moment the loop was held from (microseconds since 1970) and for
-  // how long.
+  // For bench/bridge-window, on standard error, only when asked for: the main thread's process
+  // id, and with "holds", how long the main loop was kept from running. A tick is due every
+  // millisecond; each one that comes more than a millisecond late prints the moment the loop was
+  // held from (microseconds since 1970) and for how long.
   static void start_main_loop_probe() {
     if (!g_getenv("QUORVANE_MAIN_LOOP_PROBE")) return;
+    // The main thread's id is the process id: its CPU time is in /proc/<pid>/task/<pid>/schedstat.
+    std::fprintf(stderr, "main-loop-probe pid %lld\n", static_cast<long long>(getpid()));
+    // The ticks cost the main thread CPU time of their own: only when asked for.
+    if (g_strcmp0(g_getenv("QUORVANE_MAIN_LOOP_PROBE"), "holds") != 0) return;
     static gint64 last_tick = g_get_monotonic_time();
     g_timeout_add_full(
         G_PRIORITY_HIGH, 1,
