@@ -6,17 +6,22 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "commands/dispatcher.h"
+#include "core/task_thread.h"
 #include "fake_app.h"
 #include "shell/identity.h"
 #include "window/generated_context.h"
@@ -595,6 +600,108 @@ TEST(BridgePages, ListenersEndWithTheirPage) {
   ASSERT_EQ(main.scripts.size(), 1u);
   EXPECT_THAT(main.scripts[0], HasSubstr("__QUORVANE_EVENT__(1,"));
   EXPECT_THAT(main.scripts[0], HasSubstr(R"("event":"b")"));
+}
+
+// The bridge as the window uses it: calls read on a thread of its own, run on the window's thread
+// (here the test's own, draining a queue as the main loop would) and answered from other
+// threads; every call gets its one answer, long ones in pieces, whatever the interleaving.
+TEST(BridgeThreads, EveryCallIsAnsweredOnceAcrossTheThreads) {
+  FakeApp app;
+  app.add_window("main");
+  const Identity identity = make_generated_context({}, {}).identity;
+  FrameworkCommands framework(app, identity, "/data/io.quorvane.app");
+  std::mutex mutex;
+  std::condition_variable ready;
+  std::deque<BridgeTask> window_tasks;
+  std::vector<std::thread> workers;  // touched on the window's thread only
+  std::map<int, std::vector<std::string>> answers;
+  auto reader = std::make_unique<TaskThread>();
+  Bridge bridge(
+      [&](const std::string&, Json args, commands::Responder&& reply) {
+        workers.emplace_back([reply = std::move(reply), args = std::move(args)]() mutable {
+          std::move(reply).answer(std::move(args));
+        });
+        return true;
+      },
+      framework, std::string(kKey),
+      Handover{.to_reader = [&](BridgeTask task) { reader->post(std::move(task)); },
+               .to_window =
+                   [&](BridgeTask task) {
+                     {
+                       const std::lock_guard lock(mutex);
+                       window_tasks.push_back(std::move(task));
+                     }
+                     ready.notify_one();
+                   }});
+  const auto sink_for = [&](int call) -> ReplySink {
+    return [&, call](std::string text) {
+      {
+        const std::lock_guard lock(mutex);
+        answers[call].push_back(std::move(text));
+      }
+      ready.notify_one();
+    };
+  };
+
+  constexpr int kCalls = 24;
+  std::map<int, Json> sent;
+  for (int i = 0; i < kCalls; ++i) {
+    if (i % 6 == 5) {
+      bridge.handle(kPage, "main", std::string(kKey) + R"({"cmd":"plugin:app|version"})",
+                    sink_for(i));
+      continue;
+    }
+    // Every third call is longer than a piece, and so is its answer.
+    sent[i] = Json{{"n", i}, {"body", std::string(i % 3 == 0 ? kMessagePieceLength + 7 : 10, 'x')}};
+    const auto pieces = pieces_of(Json{{"cmd", "echo"}, {"args", sent[i]}}.dump());
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+      // Only the answer to the last piece is the call's.
+      bridge.handle(
+          kPage, "main", std::string(kKey) + pieces[k],
+          k + 1 == pieces.size() ? sink_for(i) : [](std::string) {});
+    }
+  }
+
+  // The window's loop, until every call has its answer.
+  const auto all_answered = [&] {
+    if (answers.size() != static_cast<std::size_t>(kCalls)) return false;
+    return std::ranges::all_of(answers, [](const auto& entry) { return !entry.second.empty(); });
+  };
+  for (;;) {
+    std::unique_lock lock(mutex);
+    ready.wait_for(lock, std::chrono::seconds(30),
+                   [&] { return all_answered() || !window_tasks.empty(); });
+    if (window_tasks.empty()) break;
+    BridgeTask task = std::move(window_tasks.front());
+    window_tasks.pop_front();
+    lock.unlock();
+    task();
+  }
+  for (auto& worker : workers) worker.join();
+  reader.reset();
+
+  ASSERT_EQ(answers.size(), static_cast<std::size_t>(kCalls));
+  for (auto& [call, texts] : answers) {
+    ASSERT_EQ(texts.size(), 1u) << call;
+    std::string text = texts[0];
+    if (text.starts_with('#')) {
+      std::string joined;
+      for (bool last = false; !last;) {
+        Answers piece;
+        bridge.handle(kPage, "main", std::string(kKey) + "<" + text.substr(1), piece.sink());
+        ASSERT_EQ(piece.texts.size(), 1u);
+        ASSERT_TRUE(piece.texts[0].starts_with('+') || piece.texts[0].starts_with('.')) << call;
+        last = piece.texts[0].starts_with('.');
+        joined += piece.texts[0].substr(1);
+      }
+      text = joined;
+    }
+    if (call % 6 == 5) {
+      EXPECT_EQ(text, (Json{{"ok", shell::kVersion}}.dump())) << call;
+    } else {
+      EXPECT_EQ(text, encode_answer(sent[call])) << call;
+    }
+  }
 }
 
 // Object answers are written member by member; every answer must read exactly as the plain JSON
