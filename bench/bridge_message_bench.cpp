@@ -1,4 +1,4 @@
-// Reading a command message on the window's thread: calls at each of the bridge's width bounds,
+// Reading a command message on the bridge's reader thread: calls at each of the width bounds,
 // and wide objects past the member bound, which are refused part-way. Before the bounds, an
 // object of 100,000 members took seconds to read. Prints figures; asserts nothing.
 #include <benchmark/benchmark.h>

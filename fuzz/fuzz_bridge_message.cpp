@@ -1,6 +1,8 @@
 // Any text as a message to the command bridge, from the application's page or another document,
 // with or without the caller key: every message gets exactly one answer, which is JSON text
-// holding either "ok" or a non-empty "err", and nothing crashes. The application's commands
+// holding either "ok" or a non-empty "err" (a request for a piece of a long answer: a piece or
+// "!"), and nothing crashes. Pieces of a long call join across inputs, as they would across
+// messages. The application's commands
 // answer with their own arguments (so the answer writer sees whatever the page sent), and the
 // arguments they receive are never deeper or wider than the bridge's bounds; the framework's
 // commands run for real against a toolkit-free window.
@@ -155,6 +157,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         "main", message,
                         [&answers](std::string text) { answers.push_back(std::move(text)); });
   if (answers.size() != 1) std::abort();
+  // A request for the next piece of a long answer is answered with a piece or with "!".
+  if (own_page && with_key && call.starts_with('<')) {
+    if (answers.front().empty() ||
+        std::string_view("!+.").find(answers.front()[0]) == std::string_view::npos) {
+      std::abort();
+    }
+    return 0;
+  }
   const Json answer = Json::parse(answers.front(), nullptr, false);
   if (answer.is_discarded() || !answer.is_object() || answer.size() != 1) std::abort();
   if (answer.contains("err")) {

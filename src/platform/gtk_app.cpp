@@ -1,6 +1,7 @@
 #include "gtk_app.h"
 
 #include <gtk/gtk.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/task_thread.h"
 #include "web_view_settings.h"
 #include "window/app_origin.h"
 #include "window/bridge.h"
@@ -37,6 +39,32 @@ template <class T>
 using GPtr = std::unique_ptr<T, GObjectUnref<T>>;
 
 class GtkApp;
+
+// Runs a task of the bridge on the main loop.
+void run_on_main_loop(window::BridgeTask task) {
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        std::unique_ptr<window::BridgeTask> task(static_cast<window::BridgeTask*>(data));
+        (*task)();
+        return G_SOURCE_REMOVE;
+      },
+      new window::BridgeTask(std::move(task)), nullptr);
+}
+
+// The length of a string value in UTF-16 units, read without turning the string into text (that
+// costs time in proportion to its length); nullopt for any other value.
+std::optional<double> string_length(JSCValue* value) {
+  if (!jsc_value_is_string(value)) return std::nullopt;
+  JSCValue* length_of =
+      jsc_context_evaluate(jsc_value_get_context(value), "(text) => text.length", -1);
+  JSCValue* length = jsc_value_function_call(length_of, JSC_TYPE_VALUE, value, G_TYPE_NONE);
+  const double units = jsc_value_is_number(length) ? jsc_value_to_double(length) : -1;
+  g_object_unref(length);
+  g_object_unref(length_of);
+  if (units < 0) return std::nullopt;
+  return units;
+}
 
 // The text's own buffer as GBytes, without a copy; freed with the last reference.
 GBytes* bytes_taking(std::string text) {
@@ -166,7 +194,11 @@ class GtkApp final : public window::App {
       : context_(std::move(context)),
         state_(state),
         framework_(*this, context_.identity, state.automatic_sign_in_path.parent_path()),
-        bridge_(std::move(handler), framework_, window::new_caller_key()),
+        bridge_(std::move(handler), framework_, window::new_caller_key(),
+                window::Handover{
+                    .to_reader = [this](window::BridgeTask task) { reader_.post(std::move(task)); },
+                    .to_window = run_on_main_loop,
+                }),
         automation_(automation) {}
 
   std::expected<void, std::string> initialize() {
@@ -263,6 +295,7 @@ class GtkApp final : public window::App {
     const std::string signal = "script-message-with-reply-received::" + handler_name;
     g_signal_connect(content, signal.c_str(), G_CALLBACK(&GtkApp::on_script_message), binding);
     g_signal_connect(view, "decide-policy", G_CALLBACK(&GtkApp::on_decide_policy), binding);
+    g_signal_connect(view, "load-changed", G_CALLBACK(&GtkApp::on_load_changed), binding);
     g_signal_connect(view, "close", G_CALLBACK(&GtkApp::on_view_close), binding);
     g_signal_connect(top, "delete-event", G_CALLBACK(&GtkApp::on_delete_event), binding);
     g_signal_connect(top, "destroy", G_CALLBACK(&GtkApp::on_destroy), binding);
@@ -281,6 +314,7 @@ class GtkApp final : public window::App {
 
   int run(window::RunEventHandler handler) override {
     handler_ = std::move(handler);
+    start_main_loop_probe();
     if (!quitting_) gtk_main();
     return exit_code_;
   }
@@ -353,20 +387,33 @@ class GtkApp final : public window::App {
     auto* binding = static_cast<WindowBinding*>(data);
     report_first_script();
     auto pending = std::make_unique<PendingReply>(reply, jsc_value_get_context(value));
+    // The sink owns the reply; the bridge calls it exactly once, from whichever thread answers.
+    window::ReplySink sink = [pending = std::move(pending)](std::string text) mutable {
+      if (pending) PendingReply::send(std::move(pending), std::move(text));
+    };
+    // Turning a string into text costs in proportion to its length: a message longer than any
+    // the page sends is refused by its length alone.
+    const auto length = string_length(value);
+    if (length && *length > static_cast<double>(window::kMaxMessageLength)) {
+      window::Bridge::refuse_too_long(std::move(sink));
+      return TRUE;
+    }
     std::string message;
-    if (jsc_value_is_string(value)) {
+    if (length) {
       char* text = jsc_value_to_string(value);
       message = text ? text : "";
       g_free(text);
     }
     const char* uri = webkit_web_view_get_uri(binding->window->view());
-    // The sink owns the reply; the bridge calls it exactly once, from whichever thread answers.
-    binding->app->bridge_.handle(uri ? uri : "", binding->window->label(), message,
-                                 [pending = std::move(pending)](std::string text) mutable {
-                                   if (pending)
-                                     PendingReply::send(std::move(pending), std::move(text));
-                                 });
+    binding->app->bridge_.handle(uri ? uri : "", binding->window->label(), std::move(message),
+                                 std::move(sink));
     return TRUE;
+  }
+
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    auto* binding = static_cast<WindowBinding*>(data);
+    binding->app->bridge_.page_started(binding->window->label());
   }
 
   // For bench/startup: the moment the page's first script reached the shell (microseconds
@@ -378,6 +425,34 @@ class GtkApp final : public window::App {
     std::fprintf(stderr, "startup-probe first-script %lld\n",
                  static_cast<long long>(g_get_real_time()));
     std::fflush(stderr);
+  }
+
+  // For bench/bridge-window, on standard error, only when asked for: the main thread's process
+  // id, and with "holds", how long the main loop was kept from running. A tick is due every
+  // millisecond; each one that comes more than a millisecond late prints the moment the loop was
+  // held from (microseconds since 1970) and for how long.
+  static void start_main_loop_probe() {
+    if (!g_getenv("QUORVANE_MAIN_LOOP_PROBE")) return;
+    // The main thread's id is the process id: its CPU time is in /proc/<pid>/task/<pid>/schedstat.
+    std::fprintf(stderr, "main-loop-probe pid %lld\n", static_cast<long long>(getpid()));
+    // The ticks cost the main thread CPU time of their own: only when asked for.
+    if (g_strcmp0(g_getenv("QUORVANE_MAIN_LOOP_PROBE"), "holds") != 0) return;
+    static gint64 last_tick = g_get_monotonic_time();
+    g_timeout_add_full(
+        G_PRIORITY_HIGH, 1,
+        [](gpointer) -> gboolean {
+          const gint64 now = g_get_monotonic_time();
+          const gint64 held = now - last_tick - 1000;
+          if (held >= 1000) {
+            std::fprintf(stderr, "main-loop-probe held %lld %lld\n",
+                         static_cast<long long>(g_get_real_time() - (now - last_tick - 1000)),
+                         static_cast<long long>(held));
+            std::fflush(stderr);
+          }
+          last_tick = now;
+          return G_SOURCE_CONTINUE;
+        },
+        nullptr, nullptr);
   }
 
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -462,6 +537,9 @@ class GtkApp final : public window::App {
   shell::AppState& state_;
   window::FrameworkCommands framework_;
   window::Bridge bridge_;
+  // Reads the page's calls away from the main loop. Declared after the bridge, so that it ends
+  // (running what it was given) while the bridge it works for still exists.
+  TaskThread reader_;
   bool automation_;
   GPtr<WebKitWebContext> web_context_;
   GList* icons_ = nullptr;

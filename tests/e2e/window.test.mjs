@@ -134,6 +134,47 @@ describe('main window', { skip: skipWithoutDriver() }, () => {
     assert.deepEqual(result, [{ n: 1 }]);
   });
 
+  test('after a reload, events reach only the new page and only listeners of their name', async () => {
+    // The old page listens to "a" with its first handler; the new page numbers its handlers from
+    // 1 again and listens to "b".
+    const first = await app.executeAsync(`const done = arguments[0];
+      window.__QUORVANE__.listen('e2e-a', () => {}).then(() => done('listening'), (e) => done(String(e)));`);
+    assert.equal(first, 'listening');
+    await app.navigate(PAGE_URL);
+    await app.waitForPage();
+    const seen = await app.executeAsync(`const done = arguments[0];
+      const seen = [];
+      window.__QUORVANE__.listen('e2e-b', (event) => seen.push(event.event)).then(async () => {
+        await window.__QUORVANE__.invoke('plugin:event|emit', { event: 'e2e-a' });
+        await window.__QUORVANE__.invoke('plugin:event|emit', { event: 'e2e-b' });
+        await new Promise((r) => setTimeout(r, 300));
+        done(seen);
+      }, (e) => done({ error: String(e) }));`);
+    assert.deepEqual(seen, ['e2e-b']);
+  });
+
+  test('long calls and long answers cross whole; calls past the longest are refused', async () => {
+    const result = await app.executeAsync(`const done = arguments[0];
+      // A path of about 2.5 million characters, with characters of two UTF-16 units here and
+      // there, answered with itself.
+      const part = 'x'.repeat(999) + '\\u00e9' + 'y'.repeat(1000) + '\\u{1F600}';
+      const path = '/' + part.repeat(1250);
+      const bridge = window.__QUORVANE__;
+      (async () => {
+        const started = performance.now();
+        const answer = await bridge.invoke('plugin:path|normalize', { path });
+        const roundTrip = performance.now() - started;
+        const tooLong = await bridge.invoke('save_download',
+          { filename: 'x', bodyBase64: 'A'.repeat(46 * 1024 * 1024) }).catch((e) => e);
+        // Straight to the handler, without the bridge's key: refused by its length alone.
+        const direct = await window.webkit.messageHandlers.quorvane.postMessage('x'.repeat(50e6));
+        done({ same: answer === path, length: answer.length, roundTrip, tooLong, direct });
+      })().catch((e) => done({ error: String(e) }));`);
+    assert.equal(result.same, true, JSON.stringify({ ...result, roundTrip: undefined }));
+    assert.equal(result.tooLong, 'The command message could not be read.');
+    assert.equal(result.direct, '{"err":"The command message could not be read."}');
+  });
+
   test('a navigation to another origin leaves the page where it is', async () => {
     await app.execute(`window.__e2eMarker = 'still here'; location.href = 'https://example.invalid/';`);
     await new Promise((r) => setTimeout(r, 1000));

@@ -6,17 +6,22 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "commands/dispatcher.h"
+#include "core/task_thread.h"
 #include "fake_app.h"
 #include "shell/identity.h"
 #include "window/generated_context.h"
@@ -85,8 +90,8 @@ class BridgeTest : public testing::Test {
   std::string call_as_is(std::string_view message, std::string_view uri = kPage,
                          std::string_view label = "main") {
     Answers answers;
-    bridge_.handle(uri, label, message, answers.sink());
-    EXPECT_EQ(answers.texts.size(), 1u) << message;
+    bridge_.handle(uri, label, std::string(message), answers.sink());
+    EXPECT_EQ(answers.texts.size(), 1u) << message.substr(0, 200);
     return answers.texts.empty() ? std::string() : answers.texts.front();
   }
 
@@ -127,10 +132,15 @@ TEST_F(BridgeTest, OtherDocumentsAndUnreadableMessagesRunNothing) {
       {std::string(kPage), R"(["desktop_config"])"},
       {std::string(kPage), R"({"cmd":7})"},
       {std::string(kPage), ""},
+      {std::string(kPage), std::string(R"({"cmd":"desktop_config"})") + '\0' + "garbage"},
+      {std::string(kPage),
+       "\xEF\xBB\xBF"
+       R"({"cmd":"desktop_config"})"},
   };
   for (const auto& c : cases) {
     const Json answer = Json::parse(call(c.message, c.uri));
     EXPECT_TRUE(answer.contains("err")) << c.uri << " " << c.message;
+    if (c.uri == kPage) EXPECT_EQ(answer["err"], kUnreadableMessage) << c.message;
   }
   EXPECT_TRUE(calls_.empty());
 }
@@ -428,6 +438,270 @@ TEST_F(BridgeTest, PathQueriesAnswerAnErrorWhenTheirFolderIsGone) {
     EXPECT_THAT(answer, StartsWith(R"({"err":)")) << c.what;
   }
   fs::remove_all(dir);
+}
+
+// A call longer than a piece arrives in pieces, as the injected script sends it: "+" for each
+// piece but the last, "." for the last.
+std::vector<std::string> pieces_of(std::string_view call) {
+  std::vector<std::string> pieces;
+  for (std::size_t at = 0; at < call.size(); at += kMessagePieceLength) {
+    const bool last = at + kMessagePieceLength >= call.size();
+    pieces.push_back((last ? "." : "+") + std::string(call.substr(at, kMessagePieceLength)));
+  }
+  return pieces;
+}
+
+TEST_F(BridgeTest, ALongCallAndItsLongAnswerCrossInPiecesWhole) {
+  // An API request whose body fills a little more than two pieces, answered with itself.
+  const std::string body(2 * kMessagePieceLength + 10, 'A');
+  const Json args{{"request", {{"method", "POST"}, {"body", body + "\u00e9\U0001F600"}}}};
+  const auto pieces = pieces_of(Json{{"cmd", "api_request"}, {"args", args}}.dump());
+  ASSERT_EQ(pieces.size(), 3u);
+  Answers answers;
+  for (const auto& piece : pieces) {
+    bridge_.handle(kPage, "main", std::string(kKey) + piece, answers.sink());
+  }
+  for (auto& worker : workers_) worker.join();
+  workers_.clear();
+  ASSERT_EQ(answers.texts.size(), 3u);
+  EXPECT_EQ(answers.texts[0], R"({"ok":null})");  // pieces before the last
+  EXPECT_EQ(answers.texts[1], R"({"ok":null})");
+  EXPECT_EQ(calls_, std::vector<std::string>{"api_request"});
+
+  // The answer is longer than a piece too: it is kept, and fetched piece by piece.
+  const std::string& handle = answers.texts[2];
+  ASSERT_THAT(handle, StartsWith("#"));
+  std::string joined;
+  std::vector<std::size_t> lengths;
+  for (;;) {
+    const std::string piece = call("<" + handle.substr(1));
+    ASSERT_FALSE(piece.empty());
+    ASSERT_TRUE(piece[0] == '+' || piece[0] == '.') << piece.substr(0, 20);
+    lengths.push_back(piece.size() - 1);
+    joined += piece.substr(1);
+    if (piece[0] == '.') break;
+  }
+  EXPECT_EQ(joined, encode_answer(args));
+  EXPECT_EQ(lengths.size(), 3u);
+  EXPECT_EQ(lengths[0], kMessagePieceLength);
+  // Fetched once: the answer is no longer kept.
+  EXPECT_EQ(call("<" + handle.substr(1)), "!");
+  EXPECT_EQ(call("<999999"), "!");
+  EXPECT_EQ(call("<x"), "!");
+}
+
+TEST_F(BridgeTest, PiecesJoinOnlyWithinOneCallOfOnePageUpToTheLongestCall) {
+  const std::string filler(kMessagePieceLength, 'A');
+  struct Case {
+    std::string what;
+    std::function<std::vector<std::string>(const std::function<void()>& reload)> send;
+    std::string last_answer;
+    bool runs;
+  };
+  const std::string unreadable = R"({"err":"The command message could not be read."})";
+  const std::vector<Case> cases = {
+      {"a short call in one piece",
+       [&](const auto&) { return std::vector<std::string>{call(R"(.{"cmd":"desktop_config"})")}; },
+       R"({"ok":{"zeta":1,"alpha":2.5,"big":12345678901234567}})", true},
+      {"a short call in two pieces",
+       [&](const auto&) {
+         return std::vector<std::string>{call(R"(+{"cmd":"desktop_)"), call(R"(.config"})")};
+       },
+       R"({"ok":{"zeta":1,"alpha":2.5,"big":12345678901234567}})", true},
+      {"the first piece sent by the page before a reload",
+       [&](const auto& reload) {
+         std::vector<std::string> answers{call(R"(+{"cmd":"desktop_)")};
+         reload();
+         answers.push_back(call(R"(.config"})"));
+         return answers;
+       },
+       unreadable, false},
+      {"pieces past the longest call",
+       [&](const auto&) {
+         std::vector<std::string> answers;
+         answers.push_back(call(R"(+{"cmd":"desktop_config","args":{"x":")"));
+         for (std::size_t sent = 0; sent <= kMaxCallLength; sent += filler.size()) {
+           answers.push_back(call("+" + filler));
+         }
+         answers.push_back(call(R"(."}})"));
+         return answers;
+       },
+       unreadable, false},
+  };
+  for (const auto& c : cases) {
+    calls_.clear();
+    const auto answers = c.send([&] { bridge_.page_started("main"); });
+    ASSERT_FALSE(answers.empty()) << c.what;
+    for (std::size_t i = 0; i + 1 < answers.size(); ++i) {
+      EXPECT_EQ(answers[i], R"({"ok":null})") << c.what;
+    }
+    EXPECT_EQ(answers.back(), c.last_answer) << c.what;
+    EXPECT_EQ(calls_.size(), c.runs ? 1u : 0u) << c.what;
+  }
+}
+
+TEST_F(BridgeTest, ARefusalQuotesOnlyTheStartOfALongName) {
+  const std::string name = "x" + std::string(1 << 20, 'y');
+  const Json answer = Json::parse(call(Json{{"cmd", name}}.dump()));
+  ASSERT_TRUE(answer.contains("err"));
+  const auto refusal = answer["err"].get<std::string>();
+  EXPECT_LT(refusal.size(), 200u);
+  EXPECT_THAT(refusal, HasSubstr("`xyyy"));
+  const Json framework = Json::parse(call(Json{{"cmd", "plugin:" + name}}.dump()));
+  EXPECT_LT(framework["err"].get<std::string>().size(), 200u);
+  // A name cut inside a character keeps whole characters only.
+  const Json accented =
+      Json::parse(call(Json{{"cmd", std::string(99, 'a') + "\u00e9\u00e9"}}.dump()));
+  EXPECT_THAT(accented["err"].get<std::string>(), HasSubstr(std::string(99, 'a') + "\u2026`"));
+}
+
+// After a reload the new page numbers its handlers from 1 again; the old page's listeners, and a
+// listen call it sent just before it went, must not reach the new page's handlers.
+TEST(BridgePages, ListenersEndWithTheirPage) {
+  FakeApp app;
+  auto& main = app.add_window("main");
+  const Identity identity = make_generated_context({}, {}).identity;
+  FrameworkCommands framework(app, identity, "/data/io.quorvane.app");
+  std::vector<BridgeTask> window_tasks;
+  Bridge bridge(nullptr, framework, std::string(kKey), Handover{.to_window = [&](BridgeTask task) {
+                  window_tasks.push_back(std::move(task));
+                }});
+  Answers answers;
+  const auto post = [&](const Json& call) {
+    bridge.handle(kPage, "main", std::string(kKey) + call.dump(), answers.sink());
+  };
+  const auto run_window_tasks = [&] {
+    for (auto tasks = std::move(window_tasks); auto& task : tasks) task();
+  };
+  const auto listen = [](std::string_view event, int handler) {
+    return Json{{"cmd", "plugin:event|listen"}, {"args", {{"event", event}, {"handler", handler}}}};
+  };
+  const auto emit = [](std::string_view event) {
+    return Json{{"cmd", "plugin:event|emit"}, {"args", {{"event", event}}}};
+  };
+
+  post(listen("a", 1));
+  run_window_tasks();
+  post(listen("c", 2));  // still on its way when the page goes
+  bridge.page_started("main");
+  run_window_tasks();
+  post(listen("b", 1));
+  run_window_tasks();
+  ASSERT_EQ(answers.texts.size(), 3u);
+  EXPECT_EQ(answers.texts[1], encode_answer(std::unexpected(std::string(kNotOwnPageMessage))));
+
+  for (const char* event : {"a", "c"}) {
+    post(emit(event));
+    run_window_tasks();
+  }
+  EXPECT_TRUE(main.scripts.empty());
+  post(emit("b"));
+  run_window_tasks();
+  ASSERT_EQ(main.scripts.size(), 1u);
+  EXPECT_THAT(main.scripts[0], HasSubstr("__QUORVANE_EVENT__(1,"));
+  EXPECT_THAT(main.scripts[0], HasSubstr(R"("event":"b")"));
+}
+
+// The bridge as the window uses it: calls read on a thread of its own, run on the window's thread
+// (here the test's own, draining a queue as the main loop would) and answered from other
+// threads; every call gets its one answer, long ones in pieces, whatever the interleaving.
+TEST(BridgeThreads, EveryCallIsAnsweredOnceAcrossTheThreads) {
+  FakeApp app;
+  app.add_window("main");
+  const Identity identity = make_generated_context({}, {}).identity;
+  FrameworkCommands framework(app, identity, "/data/io.quorvane.app");
+  std::mutex mutex;
+  std::condition_variable ready;
+  std::deque<BridgeTask> window_tasks;
+  std::vector<std::thread> workers;  // touched on the window's thread only
+  std::map<int, std::vector<std::string>> answers;
+  auto reader = std::make_unique<TaskThread>();
+  Bridge bridge(
+      [&](const std::string&, Json args, commands::Responder&& reply) {
+        workers.emplace_back([reply = std::move(reply), args = std::move(args)]() mutable {
+          std::move(reply).answer(std::move(args));
+        });
+        return true;
+      },
+      framework, std::string(kKey),
+      Handover{.to_reader = [&](BridgeTask task) { reader->post(std::move(task)); },
+               .to_window =
+                   [&](BridgeTask task) {
+                     {
+                       const std::lock_guard lock(mutex);
+                       window_tasks.push_back(std::move(task));
+                     }
+                     ready.notify_one();
+                   }});
+  const auto sink_for = [&](int call) -> ReplySink {
+    return [&, call](std::string text) {
+      {
+        const std::lock_guard lock(mutex);
+        answers[call].push_back(std::move(text));
+      }
+      ready.notify_one();
+    };
+  };
+
+  constexpr int kCalls = 24;
+  std::map<int, Json> sent;
+  for (int i = 0; i < kCalls; ++i) {
+    if (i % 6 == 5) {
+      bridge.handle(kPage, "main", std::string(kKey) + R"({"cmd":"plugin:app|version"})",
+                    sink_for(i));
+      continue;
+    }
+    // Every third call is longer than a piece, and so is its answer.
+    sent[i] = Json{{"n", i}, {"body", std::string(i % 3 == 0 ? kMessagePieceLength + 7 : 10, 'x')}};
+    const auto pieces = pieces_of(Json{{"cmd", "echo"}, {"args", sent[i]}}.dump());
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+      // Only the answer to the last piece is the call's.
+      bridge.handle(
+          kPage, "main", std::string(kKey) + pieces[k],
+          k + 1 == pieces.size() ? sink_for(i) : [](std::string) {});
+    }
+  }
+
+  // The window's loop, until every call has its answer.
+  const auto all_answered = [&] {
+    if (answers.size() != static_cast<std::size_t>(kCalls)) return false;
+    return std::ranges::all_of(answers, [](const auto& entry) { return !entry.second.empty(); });
+  };
+  for (;;) {
+    std::unique_lock lock(mutex);
+    ready.wait_for(lock, std::chrono::seconds(30),
+                   [&] { return all_answered() || !window_tasks.empty(); });
+    if (window_tasks.empty()) break;
+    BridgeTask task = std::move(window_tasks.front());
+    window_tasks.pop_front();
+    lock.unlock();
+    task();
+  }
+  for (auto& worker : workers) worker.join();
+  reader.reset();
+
+  ASSERT_EQ(answers.size(), static_cast<std::size_t>(kCalls));
+  for (auto& [call, texts] : answers) {
+    ASSERT_EQ(texts.size(), 1u) << call;
+    std::string text = texts[0];
+    if (text.starts_with('#')) {
+      std::string joined;
+      for (bool last = false; !last;) {
+        Answers piece;
+        bridge.handle(kPage, "main", std::string(kKey) + "<" + text.substr(1), piece.sink());
+        ASSERT_EQ(piece.texts.size(), 1u);
+        ASSERT_TRUE(piece.texts[0].starts_with('+') || piece.texts[0].starts_with('.')) << call;
+        last = piece.texts[0].starts_with('.');
+        joined += piece.texts[0].substr(1);
+      }
+      text = joined;
+    }
+    if (call % 6 == 5) {
+      EXPECT_EQ(text, (Json{{"ok", shell::kVersion}}.dump())) << call;
+    } else {
+      EXPECT_EQ(text, encode_answer(sent[call])) << call;
+    }
+  }
 }
 
 // Object answers are written member by member; every answer must read exactly as the plain JSON

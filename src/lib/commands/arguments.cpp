@@ -1,5 +1,7 @@
 #include "commands/arguments.h"
 
+#include "core/text.h"
+
 namespace quorvane::commands {
 namespace {
 
@@ -8,7 +10,9 @@ std::string quoted(std::string_view text) { return "`" + std::string(text) + "`"
 }  // namespace
 
 std::string unknown_command_message(std::string_view command) {
-  return "Command " + quoted(command) + " was not found.";
+  // The name is the page's own text, of any length: only its start is given back.
+  const std::string shown = excerpt(command, kEchoedNameBytes);
+  return "Command " + quoted(std::string_view(shown)) + " was not found.";
 }
 
 std::string missing_argument_message(std::string_view command, std::string_view key) {

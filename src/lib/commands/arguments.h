@@ -1,6 +1,7 @@
 #pragma once
 // Reading a command's page arguments by exact key, and the handler's own error texts for a name it
 // does not know and for arguments it cannot read.
+#include <cstddef>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -9,6 +10,9 @@
 #include "core/json.h"
 
 namespace quorvane::commands {
+
+// How much of a name the page sent a refusal quotes: more than any command's name.
+inline constexpr std::size_t kEchoedNameBytes = 100;
 
 [[nodiscard]] std::string unknown_command_message(std::string_view command);
 [[nodiscard]] std::string missing_argument_message(std::string_view command, std::string_view key);

@@ -8,7 +8,7 @@
 namespace quorvane::commands {
 
 bool dispatch_command(shell::AppState& state, Runtime& runtime, CommandThread& command_thread,
-                      std::string_view name, const Json& args, Responder&& responder) {
+                      std::string_view name, Json args, Responder&& responder) {
   const CommandEntry* command = find_command(name);
   if (command == nullptr) return false;
 
@@ -28,7 +28,7 @@ bool dispatch_command(shell::AppState& state, Runtime& runtime, CommandThread& c
         std::string(command->failure_sentence));
   }
   // The entry is static; the task owns its arguments and its responder.
-  auto run = [&state, &runtime, command, args,
+  auto run = [&state, &runtime, command, args = std::move(args),
               responder = std::move(taken)](std::stop_token stop) mutable {
     const CommandCall call{state, runtime, command->name, args, std::move(stop)};
     command->handler(call, std::move(responder));

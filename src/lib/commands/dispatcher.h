@@ -13,11 +13,12 @@
 
 namespace quorvane::commands {
 
-// Handles one call. `args` is the page's argument object. Returns true when `name` is one of the
-// 13 commands: `responder` has then been taken and answers exactly once, from a command thread or
-// from a task. Returns false for any other name and leaves `responder` untouched (not moved
-// from), so that the caller can answer with `unknown_command_message`. Runs on the main thread.
+// Handles one call. `args` is the page's argument object, kept by the task that runs the call.
+// Returns true when `name` is one of the 13 commands: `responder` has then been taken and answers
+// exactly once, from a command thread or from a task. Returns false for any other name and leaves
+// `responder` untouched (not moved from), so that the caller can answer with
+// `unknown_command_message`. Runs on the main thread.
 bool dispatch_command(shell::AppState& state, Runtime& runtime, CommandThread& command_thread,
-                      std::string_view name, const Json& args, Responder&& responder);
+                      std::string_view name, Json args, Responder&& responder);
 
 }  // namespace quorvane::commands

@@ -28,8 +28,8 @@ struct Bounds {
   std::size_t values;          // values in all, objects and arrays included
 };
 
-// One JSON value (RFC 8259; whitespace around it allowed), or nullopt when the text is not one
-// or goes past a bound.
+// One JSON value (RFC 8259; whitespace around it allowed), or nullopt when the text is not one,
+// is refused by json_builder::is_json_input, or goes past a bound.
 [[nodiscard]] std::optional<Json> parse(std::string_view text, const Bounds& bounds);
 
 }  // namespace quorvane::bounded_json

@@ -2,9 +2,17 @@
 
 #include <utility>
 
+#include "core/text.h"
+
 namespace quorvane::json_builder {
 
+bool is_json_input(std::string_view text) {
+  return !text.starts_with("\xEF\xBB\xBF") && text.find('\0') == std::string_view::npos &&
+         is_valid_utf8(text);
+}
+
 std::optional<Json> Builder::read(std::string_view text) {
+  if (!is_json_input(text)) return std::nullopt;
   const bool ok = Json::sax_parse(text.begin(), text.end(), this,
                                   nlohmann::detail::input_format_t::json, /*strict=*/true,
                                   /*ignore_comments=*/false);

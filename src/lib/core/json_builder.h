@@ -18,6 +18,12 @@
 
 namespace quorvane::json_builder {
 
+// Text every JSON reader of the shell refuses before parsing: a leading byte-order mark (the
+// parser would skip it silently), a NUL byte anywhere (the parser takes it for the end of the
+// input, which would let anything after it through) and bytes that are not UTF-8. Valid JSON
+// holds none of them.
+[[nodiscard]] bool is_json_input(std::string_view text);
+
 enum class RepeatedName { KeepFirstValue, KeepLastValue };
 
 // Where a value or a member name arrives.
@@ -33,7 +39,7 @@ class Builder : public nlohmann::json_sax<Json> {
   explicit Builder(RepeatedName repeated) : repeated_(repeated) {}
 
   // Runs the parser over `text` (RFC 8259, one value, whitespace around it allowed) and gives
-  // the value, or nullopt when the text is not one or a hook refused.
+  // the value, or nullopt when the text is not one, is not `is_json_input`, or a hook refused.
   [[nodiscard]] std::optional<Json> read(std::string_view text);
 
   bool null() final { return add(Json(nullptr)); }

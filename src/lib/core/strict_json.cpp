@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/json_builder.h"
-#include "core/text.h"
 
 namespace quorvane::strict_json {
 namespace {
@@ -27,12 +26,6 @@ class StrictBuilder final : public json_builder::Builder {
 }  // namespace
 
 std::optional<Json> parse(std::string_view text, std::span<const std::string_view> record_members) {
-  // The parser would skip a byte-order mark silently, and it takes a NUL byte for the end of the
-  // input, which would let anything after one through. Valid JSON holds neither.
-  if (text.starts_with("\xEF\xBB\xBF") || text.find('\0') != std::string_view::npos ||
-      !is_valid_utf8(text)) {
-    return std::nullopt;
-  }
   return StrictBuilder(record_members).read(text);
 }
 

@@ -17,6 +17,10 @@ namespace quorvane {
 // True when any code point of valid UTF-8 text is whitespace or a control character.
 [[nodiscard]] bool contains_whitespace_or_control(std::string_view text);
 
+// The start of a UTF-8 text to quote in a message: the whole text when it holds at most
+// `max_bytes`, else its first `max_bytes` at most, cut between two characters, followed by "…".
+[[nodiscard]] std::string excerpt(std::string_view text, std::size_t max_bytes);
+
 // WHATWG UTF-8 decoding: each maximal ill-formed subpart becomes one U+FFFD.
 [[nodiscard]] std::string to_well_formed_utf8(std::string_view bytes);
 

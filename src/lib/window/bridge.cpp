@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -24,13 +25,56 @@ constexpr std::string_view kScript = R"js((() => {
   const stringify = JSON.stringify;
   const parse = JSON.parse;
   const hasOwn = Object.prototype.hasOwnProperty;
+  const slice = String.prototype.slice;
+  const charCodeAt = String.prototype.charCodeAt;
+  const join = Array.prototype.join;
+  const push = Array.prototype.push;
+  const then = Promise.prototype.then;
   const toText = String;
+  const unreadable = __QUORVANE_UNREADABLE__;
+  const pieceLength = __QUORVANE_PIECE_LENGTH__;
+  const maxCallLength = __QUORVANE_MAX_CALL_LENGTH__;
   const handlers = new Map();
   let nextHandler = 1;
 
   // Lives in this closure only: it is never part of a value that page code can reach (a toJSON
   // hook, a getter, a prototype) nor of the source text of a function the page can see.
   const callerKey = "__QUORVANE_CALLER_KEY__";
+
+  const send = (text) => apply(post, handler, [callerKey + text]);
+
+  // A long call leaves in pieces posted back to back; the answer comes to the last one. A piece
+  // never ends between the two halves of a surrogate pair, so that each is text on its own.
+  const sendCall = (call) => {
+    if (call.length <= pieceLength) return send(call);
+    let answer;
+    for (let at = 0; at < call.length; ) {
+      let end = at + pieceLength < call.length ? at + pieceLength : call.length;
+      const last = apply(charCodeAt, call, [end - 1]);
+      if (end < call.length && last >= 0xd800 && last <= 0xdbff) end -= 1;
+      const piece = apply(slice, call, [at, end]);
+      at = end;
+      if (at === call.length) {
+        answer = send("." + piece);
+      } else {
+        apply(then, send("+" + piece), [undefined, () => undefined]);
+      }
+    }
+    return answer;
+  };
+
+  // A long answer is fetched piece by piece.
+  const receive = async (text) => {
+    if (typeof text !== "string" || text[0] !== "#") return text;
+    const request = "<" + apply(slice, text, [1]);
+    const pieces = [];
+    for (;;) {
+      const piece = await send(request);
+      if (typeof piece !== "string" || (piece[0] !== "+" && piece[0] !== ".")) throw unreadable;
+      apply(push, pieces, [apply(slice, piece, [1])]);
+      if (piece[0] === ".") return apply(join, pieces, [""]);
+    }
+  };
 
   const invoke = (cmd, args) => {
     let call;
@@ -39,22 +83,22 @@ constexpr std::string_view kScript = R"js((() => {
     } catch (error) {
       return Promise.reject(toText(error && error.message ? error.message : error));
     }
-    if (typeof call !== "string") return Promise.reject(__QUORVANE_UNREADABLE__);
-    return apply(post, handler, [callerKey + call]).then(
+    if (typeof call !== "string" || call.length > maxCallLength) return Promise.reject(unreadable);
+    return apply(then, apply(then, sendCall(call), [receive]), [
       (text) => {
         const answer = apply(parse, JSON, [text]);
         if (apply(hasOwn, answer, ["ok"])) return answer.ok;
         throw answer.err;
       },
       (error) => {
-        throw toText(error && error.message ? error.message : error);
+        throw typeof error === "string" ? error : toText(error && error.message ? error.message : error);
       },
-    );
+    ]);
   };
 
   const listen = (event, callback) => {
     const id = nextHandler++;
-    handlers.set(id, callback);
+    handlers.set(id, { event, callback });
     return invoke("plugin:event|listen", { event, handler: id }).then(
       (eventId) => () => {
         handlers.delete(id);
@@ -67,9 +111,11 @@ constexpr std::string_view kScript = R"js((() => {
     );
   };
 
+  // An event reaches a handler only when it carries the name the handler listens to.
   const deliver = (id, message) => {
-    const callback = handlers.get(id);
-    if (typeof callback === "function") callback(message);
+    const listener = handlers.get(id);
+    if (!listener || !message || message.event !== listener.event) return;
+    if (typeof listener.callback === "function") listener.callback(message);
   };
 
   const fixed = (value) => ({ value, writable: false, configurable: false, enumerable: false });
@@ -189,35 +235,134 @@ std::string bridge_script(std::string_view caller_key) {
   const auto literal = [](std::string_view text) { return dump_text(Json(std::string(text))); };
   fill("__QUORVANE_HANDLER_NAME__", literal(kBridgeHandlerName));
   fill("__QUORVANE_UNREADABLE__", literal(kUnreadableMessage));
+  fill("__QUORVANE_PIECE_LENGTH__", std::to_string(kMessagePieceLength));
+  fill("__QUORVANE_MAX_CALL_LENGTH__", std::to_string(kMaxCallLength));
   fill("__QUORVANE_CALLER_KEY__", caller_key);
   return script;
 }
 
-Bridge::Bridge(CommandHandler handler, FrameworkCommands& framework, std::string caller_key)
-    : handler_(std::move(handler)), framework_(framework), caller_key_(std::move(caller_key)) {}
+Bridge::Bridge(CommandHandler handler, FrameworkCommands& framework, std::string caller_key,
+               Handover handover)
+    : handler_(std::move(handler)),
+      framework_(framework),
+      caller_key_(std::move(caller_key)),
+      handover_(std::move(handover)) {
+  const auto at_once = [](BridgeTask task) { task(); };
+  if (!handover_.to_reader) handover_.to_reader = at_once;
+  if (!handover_.to_window) handover_.to_window = at_once;
+}
+
+void Bridge::refuse_too_long(ReplySink reply) {
+  reply(encode_answer(std::unexpected(std::string(kUnreadableMessage))));
+}
 
 void Bridge::handle(std::string_view document_uri, std::string_view window_label,
-                    std::string_view message, ReplySink reply) {
-  const auto refuse = [&](std::string_view text) {
-    reply(encode_answer(std::unexpected(std::string(text))));
-  };
+                    std::string message, ReplySink reply) {
   if (!is_internal_document(document_uri) || caller_key_.empty() ||
       message.size() < caller_key_.size() ||
-      !keys_match(message.substr(0, caller_key_.size()), caller_key_)) {
-    refuse(kNotOwnPageMessage);
+      !keys_match(std::string_view(message).substr(0, caller_key_.size()), caller_key_)) {
+    reply(encode_answer(std::unexpected(std::string(kNotOwnPageMessage))));
     return;
   }
-  std::optional<Json> call =
-      bounded_json::parse(message.substr(caller_key_.size()), kMessageBounds);
+  const std::string_view body = std::string_view(message).substr(caller_key_.size());
+  if (body.starts_with('<')) {
+    send_answer_piece(body.substr(1), reply);
+    return;
+  }
+  std::string label(window_label);
+  const std::uint64_t page = current_page(label);
+  reply = in_pieces_when_long(label, page, std::move(reply));
+  if (body.starts_with('+') || body.starts_with('.')) {
+    const bool last = body.starts_with('.');
+    message.erase(0, caller_key_.size() + 1);
+    handover_.to_reader([this, label = std::move(label), page, piece = std::move(message), last,
+                         reply = std::move(reply)]() mutable {
+      add_piece(label, page, std::move(piece), last, std::move(reply));
+    });
+    return;
+  }
+  message.erase(0, caller_key_.size());
+  handover_.to_reader([this, label = std::move(label), page, text = std::move(message),
+                       reply = std::move(reply)]() mutable {
+    read_call(std::move(label), page, std::move(text), std::move(reply));
+  });
+}
+
+void Bridge::page_started(std::string_view window_label) {
+  std::string label(window_label);
+  {
+    const std::lock_guard lock(mutex_);
+    ++pages_[label];
+    std::erase_if(kept_answers_,
+                  [&](const auto& entry) { return entry.second.window_label == label; });
+  }
+  framework_.end_page(label);
+  handover_.to_reader([this, label = std::move(label)] { assembling_.erase(label); });
+}
+
+std::uint64_t Bridge::current_page(const std::string& window_label) {
+  const std::lock_guard lock(mutex_);
+  return pages_[window_label];
+}
+
+void Bridge::add_piece(const std::string& window_label, std::uint64_t page, std::string piece,
+                       bool last, ReplySink reply) {
+  Assembly& assembly = assembling_[window_label];
+  if (assembly.page != page) {
+    assembly = Assembly{};
+    assembly.page = page;
+  }
+  if (!assembly.too_long) {
+    if (assembly.text.size() + piece.size() > kMaxCallLength) {
+      // Past the longest call: the rest is dropped as it comes, and the call refused at its end.
+      assembly.too_long = true;
+      std::string().swap(assembly.text);
+    } else if (assembly.text.empty()) {
+      assembly.text = std::move(piece);
+    } else {
+      assembly.text += piece;
+    }
+  }
+  if (!last) {
+    reply(encode_answer(Json(nullptr)));
+    return;
+  }
+  Assembly whole = std::move(assembly);
+  assembling_.erase(window_label);
+  if (whole.too_long) {
+    reply(encode_answer(std::unexpected(std::string(kUnreadableMessage))));
+    return;
+  }
+  read_call(window_label, page, std::move(whole.text), std::move(reply));
+}
+
+void Bridge::read_call(std::string window_label, std::uint64_t page, std::string text,
+                       ReplySink reply) {
+  std::optional<Json> call;
+  if (text.size() <= kMaxCallLength) call = bounded_json::parse(text, kMessageBounds);
+  std::string().swap(text);
   if (!call || !call->is_object() || !call->contains("cmd") || !(*call)["cmd"].is_string()) {
-    refuse(kUnreadableMessage);
+    reply(encode_answer(std::unexpected(std::string(kUnreadableMessage))));
     return;
   }
-  const std::string name = (*call)["cmd"].get<std::string>();
+  std::string name = std::move((*call)["cmd"].get_ref<std::string&>());
   Json args = Json::object();
   if (const auto it = call->find("args"); it != call->end()) args = std::move(*it);
+  call.reset();
+  handover_.to_window([this, window_label = std::move(window_label), page, name = std::move(name),
+                       args = std::move(args), reply = std::move(reply)]() mutable {
+    run_call(window_label, page, std::move(name), std::move(args), std::move(reply));
+  });
+}
 
+void Bridge::run_call(const std::string& window_label, std::uint64_t page, std::string name,
+                      Json args, ReplySink reply) {
   if (is_framework_command(name)) {
+    // A framework call from a page that is gone would leave it listeners on the next page.
+    if (current_page(window_label) != page) {
+      reply(encode_answer(std::unexpected(std::string(kNotOwnPageMessage))));
+      return;
+    }
     framework_.invoke(
         window_label, name, args,
         commands::Responder([reply = std::move(reply)](commands::CommandAnswer answer) mutable {
@@ -229,11 +374,59 @@ void Bridge::handle(std::string_view document_uri, std::string_view window_label
   commands::Responder responder([reply = std::move(reply)](commands::CommandAnswer answer) mutable {
     reply(encode_answer(std::move(answer)));
   });
-  const bool handled = handler_ && handler_(name, args, std::move(responder));
+  const bool handled = handler_ && handler_(name, std::move(args), std::move(responder));
   // A handler that does not know the name leaves the responder to us.
   if (!handled && responder.pending()) {
     std::move(responder).answer(std::unexpected(commands::unknown_command_message(name)));
   }
+}
+
+ReplySink Bridge::in_pieces_when_long(std::string window_label, std::uint64_t page,
+                                      ReplySink reply) {
+  return [this, window_label = std::move(window_label), page,
+          reply = std::move(reply)](std::string text) mutable {
+    if (text.size() <= kMessagePieceLength) {
+      reply(std::move(text));
+      return;
+    }
+    std::uint64_t id = 0;
+    {
+      const std::lock_guard lock(mutex_);
+      // Nobody would fetch the answer of a page that is gone.
+      if (pages_[window_label] == page) {
+        id = next_answer_id_++;
+        kept_answers_.emplace(id, KeptAnswer{window_label, std::move(text), 0});
+      }
+    }
+    if (id == 0) {
+      reply(encode_answer(std::unexpected(std::string(kNotOwnPageMessage))));
+      return;
+    }
+    reply("#" + std::to_string(id));
+  };
+}
+
+void Bridge::send_answer_piece(std::string_view id_text, ReplySink& reply) {
+  std::uint64_t id = 0;
+  const auto [end, error] = std::from_chars(id_text.data(), id_text.data() + id_text.size(), id);
+  std::string piece;
+  {
+    const std::lock_guard lock(mutex_);
+    const auto it = error == std::errc() && end == id_text.data() + id_text.size()
+                        ? kept_answers_.find(id)
+                        : kept_answers_.end();
+    if (it != kept_answers_.end()) {
+      KeptAnswer& kept = it->second;
+      const std::size_t length = std::min(kMessagePieceLength, kept.text.size() - kept.sent);
+      const bool last = kept.sent + length == kept.text.size();
+      piece.reserve(length + 1);
+      piece += last ? '.' : '+';
+      piece.append(kept.text, kept.sent, length);
+      kept.sent += length;
+      if (last) kept_answers_.erase(it);
+    }
+  }
+  reply(piece.empty() ? std::string("!") : std::move(piece));
 }
 
 }  // namespace quorvane::window

@@ -1,17 +1,34 @@
 #pragma once
 // The command bridge between the page and the shell.
 //
-// The page posts one text per call to the script message handler kBridgeHandlerName: the caller
-// key followed directly by the JSON text {"cmd": <name>, "args": <object>}. It receives one JSON
-// text back: {"ok": <answer>} or {"err": "<sentence>"}. The injected script (bridge_script) turns
-// that into a resolved or a rejected promise; answers travel as text so the page reads them exactly
-// as they were written. Names "plugin:<group>|<command>" are the framework's own commands
-// (framework_commands.h); every other name goes to the application's command handler.
+// The page posts texts to the script message handler kBridgeHandlerName, each the caller key
+// followed directly by one of:
+//   {"cmd": <name>, "args": <object>}   a whole call, when it is at most kMessagePieceLength long;
+//   "+" <piece> ... "." <piece>         a longer call in pieces of at most kMessagePieceLength,
+//                                       posted back to back; the answer comes to the last one;
+//   "<" <id>                            the next piece of a long answer.
+// Each call receives one JSON text back: {"ok": <answer>} or {"err": "<sentence>"}; an answer
+// longer than a piece comes as "#" <id> instead, and its pieces as "+" <piece> ... "." <piece>
+// ("!" when there is no such answer). The injected script (bridge_script) joins the pieces and
+// turns the answer into a resolved or a rejected promise; answers travel as text so the page
+// reads them exactly as they were written. Names "plugin:<group>|<command>" are the framework's
+// own commands (framework_commands.h); every other name goes to the application's command
+// handler.
+//
+// Why pieces: the window's thread turns every message into text and every answer into a script
+// value, at a cost that grows with the length. In pieces, no message and no answer holds it for
+// long, and it answers other events between them. Reading a call (parsing, refusing) happens on
+// a thread of the bridge's own; only running the call comes back to the window's thread.
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 
 #include "commands/command_answer.h"
+#include "commands/save_download.h"
 #include "core/bounded_json.h"
 #include "window/engine.h"
 #include "window/framework_commands.h"
@@ -26,12 +43,26 @@ inline constexpr std::string_view kNotOwnPageMessage =
     "Commands are answered only for the application's own page.";
 inline constexpr std::string_view kUnreadableMessage = "The command message could not be read.";
 
+// The caller key's length in hexadecimal digits (new_caller_key).
+inline constexpr std::size_t kCallerKeyLength = 64;
+// The longest piece of a call or of an answer, in characters.
+inline constexpr std::size_t kMessagePieceLength = std::size_t{1} << 20;
+// The longest message the backend turns into text (a piece with its key and kind); a longer one
+// is refused by its length alone.
+inline constexpr std::size_t kMaxMessageLength = kCallerKeyLength + 1 + kMessagePieceLength;
+
+// The longest call: the largest valid save_download, its whole file in Base64 and room for the
+// rest (the name, the file name, the members' names). A longer one is refused unread.
+[[nodiscard]] constexpr std::size_t base64_length(std::size_t bytes) { return (bytes + 2) / 3 * 4; }
+inline constexpr std::size_t kCallEnvelopeRoom = 64 * 1024;
+inline constexpr std::size_t kMaxCallLength =
+    base64_length(commands::kMaxDownloadBytes) + kCallEnvelopeRoom;
+
 // The shape of a call the bridge reads; a message past any bound is refused with
 // kUnreadableMessage as soon as the reader reaches the bound. The page's calls are small: the
 // deepest (an API request's header pair) is five levels down, the widest object is an API
 // request of four members, the widest array its few header pairs, and a body travels as one
-// Base64 string. The window's thread reads every message, so the bounds also cap what one
-// message can cost it.
+// Base64 string. The bounds cap what one message can cost the reader.
 inline constexpr bounded_json::Bounds kMessageBounds{
     .depth = 16,  // the call's own object included
     .object_members = 1000,
@@ -57,20 +88,70 @@ using ReplySink = std::move_only_function<void(std::string answer_text)>;
 // The script injected at document start, before the page's own scripts.
 [[nodiscard]] std::string bridge_script(std::string_view caller_key);
 
+// Where the bridge's work runs. Tasks given to `to_reader` run one at a time in the order given,
+// away from the window's thread; tasks given to `to_window` run on the window's thread. Both run
+// the task at once when not given (tests, fuzzing).
+using BridgeTask = std::move_only_function<void()>;
+struct Handover {
+  std::function<void(BridgeTask)> to_reader;
+  std::function<void(BridgeTask)> to_window;
+};
+
 class Bridge {
  public:
-  Bridge(CommandHandler handler, FrameworkCommands& framework, std::string caller_key);
+  Bridge(CommandHandler handler, FrameworkCommands& framework, std::string caller_key,
+         Handover handover = {});
 
   [[nodiscard]] const std::string& caller_key() const { return caller_key_; }
 
-  // One call from the document at `document_uri` in the window `window_label`.
-  void handle(std::string_view document_uri, std::string_view window_label,
-              std::string_view message, ReplySink reply);
+  // One message from the document at `document_uri` in the window `window_label`, on the
+  // window's thread. It only looks at the key and hands the message over.
+  void handle(std::string_view document_uri, std::string_view window_label, std::string message,
+              ReplySink reply);
+
+  // Answers a message the backend would not turn into text, being longer than kMaxMessageLength.
+  static void refuse_too_long(ReplySink reply);
+
+  // A new document replaced the page of the window: what belonged to the old page (its event
+  // listeners, a call it was sending in pieces, answers it had not fetched) ends with it. On the
+  // window's thread.
+  void page_started(std::string_view window_label);
 
  private:
+  struct Assembly {
+    std::uint64_t page = 0;
+    std::string text;
+    bool too_long = false;
+  };
+  struct KeptAnswer {
+    std::string window_label;
+    std::string text;
+    std::size_t sent = 0;
+  };
+
+  [[nodiscard]] std::uint64_t current_page(const std::string& window_label);
+  // Reader side.
+  void add_piece(const std::string& window_label, std::uint64_t page, std::string piece, bool last,
+                 ReplySink reply);
+  void read_call(std::string window_label, std::uint64_t page, std::string text, ReplySink reply);
+  // Window side.
+  void run_call(const std::string& window_label, std::uint64_t page, std::string name, Json args,
+                ReplySink reply);
+  void send_answer_piece(std::string_view id_text, ReplySink& reply);
+  // Any thread: a long answer is kept for its pieces to be fetched.
+  ReplySink in_pieces_when_long(std::string window_label, std::uint64_t page, ReplySink reply);
+
   CommandHandler handler_;
   FrameworkCommands& framework_;
   std::string caller_key_;
+  Handover handover_;
+
+  std::map<std::string, Assembly, std::less<>> assembling_;  // the reader's alone
+
+  std::mutex mutex_;                                         // guards what follows
+  std::map<std::string, std::uint64_t, std::less<>> pages_;  // per window, counts documents
+  std::map<std::uint64_t, KeptAnswer> kept_answers_;
+  std::uint64_t next_answer_id_ = 1;
 };
 
 }  // namespace quorvane::window

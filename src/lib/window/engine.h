@@ -77,10 +77,11 @@ class AppHandle {
   virtual void exit(int code) = 0;
 };
 
-// Called on the main thread for each command the page sends. Returns false for a name it does
-// not know and then leaves the responder untouched; otherwise the responder answers once.
+// Called on the main thread for each command the page sends, with the arguments to keep (a
+// download's whole body may be among them). Returns false for a name it does not know and then
+// leaves the responder untouched; otherwise the responder answers once.
 using CommandHandler =
-    std::function<bool(const std::string& name, const Json& args, commands::Responder&& reply)>;
+    std::function<bool(const std::string& name, Json args, commands::Responder&& reply)>;
 using SetupStep = std::function<std::expected<void, std::string>(AppHandle&)>;
 using RunEventHandler = std::function<RunEventOutcome(AppHandle&, const RunEvent&)>;
 

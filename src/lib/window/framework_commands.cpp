@@ -6,6 +6,8 @@
 #include <optional>
 #include <system_error>
 
+#include "commands/arguments.h"
+#include "core/text.h"
 #include "shell/identity.h"
 #include "window/engine.h"
 #include "window/generated_context.h"
@@ -125,6 +127,9 @@ std::optional<SplitName> split(std::string_view name) {
   if (bar == std::string_view::npos) return std::nullopt;
   return SplitName{name.substr(0, bar), name.substr(bar + 1)};
 }
+
+// The page's own text in an error, of any length: only its start is given back.
+std::string echoed(std::string_view text) { return excerpt(text, commands::kEchoedNameBytes); }
 
 std::string arg_error_text(std::string_view command, std::string_view key, std::string_view why) {
   return "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
@@ -260,7 +265,7 @@ template <SnapshotQuery Query>
 CommandAnswer window_query(const FrameworkCall& call) {
   const std::string label = string_arg(call.args, "label").value_or(std::string(call.window_label));
   Window* window = call.app.window(label);
-  if (!window) return std::unexpected("window not found: " + label);
+  if (!window) return std::unexpected("window not found: " + echoed(label));
   return Query(window->snapshot());
 }
 
@@ -323,7 +328,7 @@ CommandAnswer path_resolve_directory(const FrameworkCall& call) {
     if (ec) return std::unexpected(std::string("the temporary folder could not be found"));
   }
   if (*directory == "appData" || *directory == "appLocalData") base = call.data_folder;
-  if (!base) return std::unexpected("unknown directory: " + *directory);
+  if (!base) return std::unexpected("unknown directory: " + echoed(*directory));
   const auto sub = string_arg(call.args, "path");
   return Json((sub && !sub->empty() ? *base / *sub : *base).lexically_normal().string());
 }
@@ -444,7 +449,7 @@ FrameworkCommands::FrameworkCommands(AppHandle& app, const Identity& identity,
 void FrameworkCommands::invoke(std::string_view window_label, std::string_view name,
                                const Json& args, commands::Responder reply) {
   if (window_label != kMainWindowLabel || !is_granted(name)) {
-    std::move(reply).answer(std::unexpected(std::string(name) +
+    std::move(reply).answer(std::unexpected(echoed(name) +
                                             " not allowed: the command is not granted to window " +
                                             std::string(window_label)));
     return;
@@ -460,6 +465,11 @@ void FrameworkCommands::invoke(std::string_view window_label, std::string_view n
       app_,  identity_,    data_folder_,         listeners_,
       *this, window_label, split(name)->command, args.is_object() ? args : kNoArgs};
   std::move(reply).answer(provided->handler(call));
+}
+
+void FrameworkCommands::end_page(std::string_view window_label) {
+  std::erase_if(listeners_.by_id,
+                [&](const auto& entry) { return entry.second.window_label == window_label; });
 }
 
 void FrameworkCommands::emit(std::string_view event, const Json& payload,

@@ -55,6 +55,9 @@ class FrameworkCommands {
   void invoke(std::string_view window_label, std::string_view name, const Json& args,
               commands::Responder reply);
 
+  // The page shown in the window is gone (a new document replaced it): its listeners end with it.
+  void end_page(std::string_view window_label);
+
   // Sends an event to the listeners of `event`; to those of one window when `target` is given.
   void emit(std::string_view event, const Json& payload, const std::string* target = nullptr);
 

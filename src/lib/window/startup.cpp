@@ -92,10 +92,10 @@ int start_desktop_app(AppBuilder& builder, StartupParts parts) {
   commands::Runtime& runtime = keep_for_process_life(new commands::Runtime());
   commands::CommandThread& command_thread =
       keep_for_process_life(new commands::CommandThread(closing));
-  builder.set_command_handler([&state, &runtime, &command_thread](const std::string& name,
-                                                                  const Json& args,
-                                                                  commands::Responder&& reply) {
-    return commands::dispatch_command(state, runtime, command_thread, name, args, std::move(reply));
+  builder.set_command_handler([&state, &runtime, &command_thread](
+                                  const std::string& name, Json args, commands::Responder&& reply) {
+    return commands::dispatch_command(state, runtime, command_thread, name, std::move(args),
+                                      std::move(reply));
   });
 
   // 7.
