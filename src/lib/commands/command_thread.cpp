@@ -6,8 +6,8 @@ namespace quorvane::commands {
 
 CommandThread::CommandThread(std::stop_source closing)
     : closing_(std::move(closing)),
-      queue_thread_([this] { run_queue(); }),
-      apart_thread_([this] { run_apart_thread(); }) {}
+      queue_thread_([this] { run_lane(queued_, queue_ended_); }),
+      apart_thread_([this] { run_lane(apart_, apart_ended_); }) {}
 
 CommandThread::~CommandThread() {
   begin_stop();
@@ -24,33 +24,18 @@ void CommandThread::run_task(Task& task) {
   task = nullptr;  // its captures go before the command counts as done
 }
 
-void CommandThread::run_queue() {
+void CommandThread::run_lane(std::deque<Task>& lane, bool& ended) {
   std::unique_lock lock(mutex_);
   for (;;) {
-    work_ready_.wait(lock, [this] { return stopping_ || !queued_.empty(); });
+    work_ready_.wait(lock, [&] { return stopping_ || !lane.empty(); });
     if (stopping_) break;
-    Task task = std::move(queued_.front());
-    queued_.pop_front();
+    Task task = std::move(lane.front());
+    lane.pop_front();
     lock.unlock();
     run_task(task);
     lock.lock();
   }
-  queue_ended_ = true;
-  ended_cv_.notify_all();
-}
-
-void CommandThread::run_apart_thread() {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    work_ready_.wait(lock, [this] { return stopping_ || !apart_.empty(); });
-    if (stopping_) break;
-    Task task = std::move(apart_.front());
-    apart_.pop_front();
-    lock.unlock();
-    run_task(task);
-    lock.lock();
-  }
-  apart_ended_ = true;
+  ended = true;
   ended_cv_.notify_all();
 }
 

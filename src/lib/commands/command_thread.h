@@ -55,8 +55,8 @@ class CommandThread {
   bool stop(std::chrono::milliseconds grace);
 
  private:
-  void run_queue();
-  void run_apart_thread();
+  // Runs the tasks of one lane in order until the stop, then marks it ended.
+  void run_lane(std::deque<Task>& lane, bool& ended);
   void run_task(Task& task);
   void begin_stop();
 
