@@ -1,11 +1,10 @@
 // Any text as a message to the command bridge, from the application's page or another document,
 // with or without the caller key: every message gets exactly one answer, which is JSON text
 // holding either "ok" or a non-empty "err" (a request for a piece of a long answer: a piece or
-// "!"), and nothing crashes. Pieces of a long call join across inputs, as they would across
-// messages. The application's commands
-// answer with their own arguments (so the answer writer sees whatever the page sent), and the
-// arguments they receive are never deeper or wider than the bridge's bounds; the framework's
-// commands run for real against a toolkit-free window.
+// "!"), and nothing crashes. The application's commands answer with their own arguments (so the
+// answer writer sees whatever the page sent), and the arguments they receive are never deeper or
+// wider than the bridge's bounds; the framework's commands run for real against a toolkit-free
+// window.
 //
 // Wide messages are out of reach of a fuzzer's short inputs, so an input may also describe one:
 // a count near a bound and a piece of text, repeated as the elements of an array or, named by

@@ -4,10 +4,12 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -72,6 +74,71 @@ GBytes* bytes_taking(std::string text) {
   return g_bytes_new_with_free_func(
       owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::string*>(data); },
       owned);
+}
+
+// Reads a request body on the bridge's reader thread, at most limit + 1 bytes of it. The stream is
+// WebKit's and shares its data with the request, whose references are counted on the main loop
+// alone: it is read here but given back there.
+class PostedBody {
+ public:
+  explicit PostedBody(GInputStream* stream) : stream_(stream) {}
+  PostedBody(PostedBody&& other) noexcept : stream_(std::exchange(other.stream_, nullptr)) {}
+  PostedBody& operator=(PostedBody&&) = delete;
+  ~PostedBody() {
+    if (!stream_) return;
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer stream) -> gboolean {
+          g_object_unref(stream);
+          return G_SOURCE_REMOVE;
+        },
+        stream_, nullptr);
+  }
+
+  std::optional<std::string> operator()(std::size_t limit) {
+    std::string text;
+    if (!stream_) return text;
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    for (;;) {
+      const std::size_t have = text.size();
+      if (have > limit) return std::nullopt;
+      text.resize(have + std::min(kBlock, limit + 1 - have));
+      const gssize got =
+          g_input_stream_read(stream_, text.data() + have, text.size() - have, nullptr, nullptr);
+      if (got < 0) return std::nullopt;
+      text.resize(have + static_cast<std::size_t>(got));
+      if (got == 0) return text;
+    }
+  }
+
+ private:
+  GInputStream* stream_;
+};
+
+// Answers a posted request with the answer text as the response's body, on the main loop. Takes
+// over the reference to the request.
+void answer_posted(WebKitURISchemeRequest* request, std::string text) {
+  struct Pending {
+    WebKitURISchemeRequest* request;
+    std::string text;
+  };
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+        const auto length = static_cast<gint64>(pending->text.size());
+        GBytes* bytes = bytes_taking(std::move(pending->text));
+        GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+        g_bytes_unref(bytes);
+        WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
+        g_object_unref(stream);
+        webkit_uri_scheme_response_set_content_type(response, "application/json");
+        webkit_uri_scheme_request_finish_with_response(pending->request, response);
+        g_object_unref(response);
+        g_object_unref(pending->request);
+        return G_SOURCE_REMOVE;
+      },
+      new Pending{request, std::move(text)}, nullptr);
 }
 
 // One pending answer to the page. The answer may come from any thread; the web view is only
@@ -362,6 +429,10 @@ class GtkApp final : public window::App {
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
     auto* self = static_cast<GtkApp*>(data);
     const char* path = webkit_uri_scheme_request_get_path(request);
+    if (path && std::string_view(path) == window::kCallPath) {
+      self->post_call(request, path);
+      return;
+    }
     auto page = window::serve_page_file(self->context_.page_files, path ? path : "/");
     const auto length = static_cast<gint64>(page.body.size());
     GBytes* bytes = bytes_taking(std::move(page.body));
@@ -380,6 +451,27 @@ class GtkApp final : public window::App {
     webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
+  }
+
+  // A piece of a long call, posted by the page. The bridge checks whose it is and what it asks.
+  void post_call(WebKitURISchemeRequest* request, std::string_view path) {
+    WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+    const GtkWindowHandle* window = nullptr;
+    for (const auto& [label, handle] : windows_) {
+      if (view && handle->view() == view) window = handle.get();
+    }
+    const char* uri = window ? webkit_web_view_get_uri(view) : nullptr;
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+    const std::string key_header(window::kCallerKeyHeader);
+    const char* key = headers ? soup_message_headers_get_one(headers, key_header.c_str()) : nullptr;
+    bridge_.handle_posted(
+        uri ? uri : "", window ? std::string_view(window->label()) : std::string_view(),
+        method ? method : "", path, key ? key : "",
+        PostedBody(webkit_uri_scheme_request_get_http_body(request)),
+        [request = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))](std::string text) mutable {
+          if (request) answer_posted(std::exchange(request, nullptr), std::move(text));
+        });
   }
 
   static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,

@@ -155,10 +155,10 @@ describe('main window', { skip: skipWithoutDriver() }, () => {
 
   test('long calls and long answers cross whole; calls past the longest are refused', async () => {
     const result = await app.executeAsync(`const done = arguments[0];
-      // A path of about 2.5 million characters, with characters of two UTF-16 units here and
-      // there, answered with itself.
+      // A path of about 5 million characters (two posted pieces), with characters of two UTF-16
+      // units here and there, answered with itself.
       const part = 'x'.repeat(999) + '\\u00e9' + 'y'.repeat(1000) + '\\u{1F600}';
-      const path = '/' + part.repeat(1250);
+      const path = '/' + part.repeat(2500);
       const bridge = window.__QUORVANE__;
       (async () => {
         const started = performance.now();

@@ -31,36 +31,52 @@ constexpr std::string_view kScript = R"js((() => {
   const push = Array.prototype.push;
   const then = Promise.prototype.then;
   const toText = String;
+  const fetchUrl = window.fetch;
+  const responseText = Response.prototype.text;
   const unreadable = __QUORVANE_UNREADABLE__;
-  const pieceLength = __QUORVANE_PIECE_LENGTH__;
+  const messageCallLength = __QUORVANE_MESSAGE_CALL_LENGTH__;
+  const postedPieceLength = __QUORVANE_POSTED_PIECE_LENGTH__;
   const maxCallLength = __QUORVANE_MAX_CALL_LENGTH__;
+  const callPath = __QUORVANE_CALL_PATH__;
+  const keyHeader = __QUORVANE_KEY_HEADER__;
   const handlers = new Map();
   let nextHandler = 1;
+  let nextLongCall = 1;
 
   // Lives in this closure only: it is never part of a value that page code can reach (a toJSON
   // hook, a getter, a prototype) nor of the source text of a function the page can see.
   const callerKey = "__QUORVANE_CALLER_KEY__";
+  const taken = __QUORVANE_TAKEN__;
 
   const send = (text) => apply(post, handler, [callerKey + text]);
 
-  // A long call leaves in pieces posted back to back; the answer comes to the last one. A piece
-  // never ends between the two halves of a surrogate pair, so that each is text on its own.
-  const sendCall = (call) => {
-    if (call.length <= pieceLength) return send(call);
-    let answer;
-    for (let at = 0; at < call.length; ) {
-      let end = at + pieceLength < call.length ? at + pieceLength : call.length;
+  // Objects without a prototype: fetch reads its options with the page's getters in reach
+  // otherwise, and a getter would see the key.
+  const postPiece = (body) => {
+    const headers = { __proto__: null, [keyHeader]: callerKey };
+    const request = { __proto__: null, method: "POST", headers, body, cache: "no-store" };
+    return apply(then, apply(fetchUrl, window, [callPath, request]), [
+      (response) => apply(responseText, response, []),
+    ]);
+  };
+
+  // A long call is posted piece by piece, each once the one before it is taken; the answer comes
+  // to the last one. A piece never ends between the two halves of a surrogate pair, so that each
+  // is text on its own.
+  const sendCall = async (call) => {
+    if (call.length <= messageCallLength) return send(call);
+    const number = nextLongCall++;
+    for (let at = 0; ; ) {
+      let end = at + postedPieceLength < call.length ? at + postedPieceLength : call.length;
       const last = apply(charCodeAt, call, [end - 1]);
       if (end < call.length && last >= 0xd800 && last <= 0xdbff) end -= 1;
       const piece = apply(slice, call, [at, end]);
       at = end;
-      if (at === call.length) {
-        answer = send("." + piece);
-      } else {
-        apply(then, send("+" + piece), [undefined, () => undefined]);
-      }
+      const kind = at === call.length ? "." : "+";
+      const answer = await postPiece(kind + number + ":" + piece);
+      // A piece that is not taken ends the call with its refusal.
+      if (kind === "." || answer !== taken) return answer;
     }
-    return answer;
   };
 
   // A long answer is fetched piece by piece.
@@ -160,6 +176,26 @@ bool is_plain_json_text(std::string_view text) {
   return true;
 }
 
+// The start of a posted piece: "+" (a piece before the last) or "." (the last), then the call's
+// number and ":".
+struct PostedHead {
+  bool last = false;
+  std::uint64_t call = 0;
+  std::size_t length = 0;
+};
+
+std::optional<PostedHead> posted_head(std::string_view body) {
+  if (body.empty() || (body[0] != '+' && body[0] != '.')) return std::nullopt;
+  PostedHead head;
+  head.last = body[0] == '.';
+  const char* const digits = body.data() + 1;
+  const char* const end = body.data() + body.size();
+  const auto [after, error] = std::from_chars(digits, end, head.call);
+  if (error != std::errc() || after == end || *after != ':') return std::nullopt;
+  head.length = static_cast<std::size_t>(after - body.data()) + 1;
+  return head;
+}
+
 }  // namespace
 
 std::string encode_answer(commands::CommandAnswer answer) {
@@ -235,9 +271,13 @@ std::string bridge_script(std::string_view caller_key) {
   const auto literal = [](std::string_view text) { return dump_text(Json(std::string(text))); };
   fill("__QUORVANE_HANDLER_NAME__", literal(kBridgeHandlerName));
   fill("__QUORVANE_UNREADABLE__", literal(kUnreadableMessage));
-  fill("__QUORVANE_PIECE_LENGTH__", std::to_string(kMessagePieceLength));
+  fill("__QUORVANE_MESSAGE_CALL_LENGTH__", std::to_string(kMessageCallLength));
+  fill("__QUORVANE_POSTED_PIECE_LENGTH__", std::to_string(kPostedPieceLength));
   fill("__QUORVANE_MAX_CALL_LENGTH__", std::to_string(kMaxCallLength));
+  fill("__QUORVANE_CALL_PATH__", literal(kCallPath));
+  fill("__QUORVANE_KEY_HEADER__", literal(kCallerKeyHeader));
   fill("__QUORVANE_CALLER_KEY__", caller_key);
+  fill("__QUORVANE_TAKEN__", literal(encode_answer(Json(nullptr))));
   return script;
 }
 
@@ -256,11 +296,14 @@ void Bridge::refuse_too_long(ReplySink reply) {
   reply(encode_answer(std::unexpected(std::string(kUnreadableMessage))));
 }
 
+bool Bridge::is_own_page(std::string_view document_uri, std::string_view caller_key) const {
+  return is_internal_document(document_uri) && !caller_key_.empty() &&
+         keys_match(caller_key, caller_key_);
+}
+
 void Bridge::handle(std::string_view document_uri, std::string_view window_label,
                     std::string message, ReplySink reply) {
-  if (!is_internal_document(document_uri) || caller_key_.empty() ||
-      message.size() < caller_key_.size() ||
-      !keys_match(std::string_view(message).substr(0, caller_key_.size()), caller_key_)) {
+  if (!is_own_page(document_uri, std::string_view(message).substr(0, caller_key_.size()))) {
     reply(encode_answer(std::unexpected(std::string(kNotOwnPageMessage))));
     return;
   }
@@ -272,19 +315,30 @@ void Bridge::handle(std::string_view document_uri, std::string_view window_label
   std::string label(window_label);
   const std::uint64_t page = current_page(label);
   reply = in_pieces_when_long(label, page, std::move(reply));
-  if (body.starts_with('+') || body.starts_with('.')) {
-    const bool last = body.starts_with('.');
-    message.erase(0, caller_key_.size() + 1);
-    handover_.to_reader([this, label = std::move(label), page, piece = std::move(message), last,
-                         reply = std::move(reply)]() mutable {
-      add_piece(label, page, std::move(piece), last, std::move(reply));
-    });
-    return;
-  }
   message.erase(0, caller_key_.size());
   handover_.to_reader([this, label = std::move(label), page, text = std::move(message),
                        reply = std::move(reply)]() mutable {
     read_call(std::move(label), page, std::move(text), std::move(reply));
+  });
+}
+
+void Bridge::handle_posted(std::string_view document_uri, std::string_view window_label,
+                           std::string_view method, std::string_view path,
+                           std::string_view caller_key, BodyReader body, ReplySink reply) {
+  if (!is_own_page(document_uri, caller_key)) {
+    reply(encode_answer(std::unexpected(std::string(kNotOwnPageMessage))));
+    return;
+  }
+  if (method != "POST" || path != kCallPath) {
+    reply(encode_answer(std::unexpected(std::string(kUnreadableMessage))));
+    return;
+  }
+  std::string label(window_label);
+  const std::uint64_t page = current_page(label);
+  reply = in_pieces_when_long(label, page, std::move(reply));
+  handover_.to_reader([this, label = std::move(label), page, body = std::move(body),
+                       reply = std::move(reply)]() mutable {
+    read_posted(label, page, std::move(body), std::move(reply));
   });
 }
 
@@ -297,7 +351,9 @@ void Bridge::page_started(std::string_view window_label) {
                   [&](const auto& entry) { return entry.second.window_label == label; });
   }
   framework_.end_page(label);
-  handover_.to_reader([this, label = std::move(label)] { assembling_.erase(label); });
+  handover_.to_reader([this, label = std::move(label)] {
+    std::erase_if(assembling_, [&](const auto& entry) { return entry.first.first == label; });
+  });
 }
 
 std::uint64_t Bridge::current_page(const std::string& window_label) {
@@ -305,9 +361,33 @@ std::uint64_t Bridge::current_page(const std::string& window_label) {
   return pages_[window_label];
 }
 
-void Bridge::add_piece(const std::string& window_label, std::uint64_t page, std::string piece,
-                       bool last, ReplySink reply) {
-  Assembly& assembly = assembling_[window_label];
+void Bridge::read_posted(const std::string& window_label, std::uint64_t page, BodyReader body,
+                         ReplySink reply) {
+  std::optional<std::string> text = body(kMaxPostedBodyLength);
+  body = nullptr;
+  const auto head = text ? posted_head(*text) : std::nullopt;
+  if (!head) {
+    reply(encode_answer(std::unexpected(std::string(kUnreadableMessage))));
+    return;
+  }
+  text->erase(0, head->length);
+  add_piece(window_label, page, head->call, std::move(*text), head->last, std::move(reply));
+}
+
+void Bridge::add_piece(const std::string& window_label, std::uint64_t page, std::uint64_t call,
+                       std::string piece, bool last, ReplySink reply) {
+  auto key = std::make_pair(window_label, call);
+  auto found = assembling_.find(key);
+  if (found == assembling_.end()) {
+    const auto open = std::ranges::count_if(
+        assembling_, [&](const auto& entry) { return entry.first.first == window_label; });
+    if (static_cast<std::size_t>(open) >= kMaxCallsInPieces) {
+      reply(encode_answer(std::unexpected(std::string(kUnreadableMessage))));
+      return;
+    }
+    found = assembling_.emplace(std::move(key), Assembly{}).first;
+  }
+  Assembly& assembly = found->second;
   if (assembly.page != page) {
     assembly = Assembly{};
     assembly.page = page;
@@ -328,7 +408,7 @@ void Bridge::add_piece(const std::string& window_label, std::uint64_t page, std:
     return;
   }
   Assembly whole = std::move(assembly);
-  assembling_.erase(window_label);
+  assembling_.erase(found);
   if (whole.too_long) {
     reply(encode_answer(std::unexpected(std::string(kUnreadableMessage))));
     return;
