@@ -110,8 +110,9 @@ std::string proxied_get_as_reply(long size) {
 }
 
 #ifdef QUORVANE_BENCH_JSC
-// ... and the reply text made a JavaScriptCore string the way the window hands it to WebKit,
-// our text released once the script value holds its copy. The script context exists before any
+// ... and the reply text made a JavaScriptCore string the way the page extension hands it to the
+// page (in the web process, which reads it from the shared file), our text released once the
+// script value holds its copy. The script context exists before any
 // call in the app, so it is made before the peak is reset (its own memory is not the answer's).
 std::string proxied_get_into_jsc(JSCContext* context, long size) {
   std::string text = proxied_get_as_reply(size);

@@ -1,8 +1,10 @@
-# `cmake --install`: the executable, the launcher entry and the icons where a Linux desktop looks
+# `cmake --install`: the executable and its page extension, the launcher entry and the icons where a Linux desktop looks
 # for them (bin/, share/applications/, share/icons/hicolor/<size>/apps/).
 include(GNUInstallDirs)
 
 install(TARGETS quorvane-desktop RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The web process loads the page extension from a folder of its own (src/platform).
+install(TARGETS quorvane-page-extension LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quorvane-desktop/page-extension)
 
 # The entry names the executable by its full path, so it starts from any prefix, on PATH or not.
 # Written at install time: `cmake --install --prefix` may name another prefix than the configured one.

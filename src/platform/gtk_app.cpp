@@ -1,5 +1,6 @@
 #include "gtk_app.h"
 
+#include <gio/gunixfdlist.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
@@ -13,11 +14,13 @@
 #include <utility>
 #include <vector>
 
+#include "core/shared_text.h"
 #include "core/task_thread.h"
 #include "web_view_settings.h"
 #include "window/app_origin.h"
 #include "window/bridge.h"
 #include "window/framework_commands.h"
+#include "window/page_channel.h"
 #include "window/page_server.h"
 
 namespace quorvane::platform {
@@ -54,18 +57,22 @@ void run_on_main_loop(window::BridgeTask task) {
       new window::BridgeTask(std::move(task)), nullptr);
 }
 
-// The length of a string value in UTF-16 units, read without turning the string into text (that
-// costs time in proportion to its length); nullopt for any other value.
-std::optional<double> string_length(JSCValue* value) {
-  if (!jsc_value_is_string(value)) return std::nullopt;
-  JSCValue* length_of =
-      jsc_context_evaluate(jsc_value_get_context(value), "(text) => text.length", -1);
-  JSCValue* length = jsc_value_function_call(length_of, JSC_TYPE_VALUE, value, G_TYPE_NONE);
-  const double units = jsc_value_is_number(length) ? jsc_value_to_double(length) : -1;
-  g_object_unref(length);
-  g_object_unref(length_of);
-  if (units < 0) return std::nullopt;
-  return units;
+// The folder of the page extension, found from the executable's own: beside it in the build,
+// under the library folder once installed.
+std::optional<std::string> page_extension_folder() {
+  char* executable = g_file_read_link("/proc/self/exe", nullptr);
+  if (!executable) return std::nullopt;
+  char* folder = g_path_get_dirname(executable);
+  const std::string base(folder);
+  g_free(folder);
+  g_free(executable);
+  for (const std::string& path :
+       {base + "/page-extension", base + "/" + QUORVANE_INSTALLED_EXTENSION_DIR}) {
+    if (g_file_test((path + "/libquorvane-page-extension.so").c_str(), G_FILE_TEST_IS_REGULAR)) {
+      return path;
+    }
+  }
+  return std::nullopt;
 }
 
 // The text's own buffer as GBytes, without a copy; freed with the last reference.
@@ -76,108 +83,76 @@ GBytes* bytes_taking(std::string text) {
       owned);
 }
 
-// Reads a request body on the bridge's reader thread, at most limit + 1 bytes of it. The stream is
-// WebKit's and shares its data with the request, whose references are counted on the main loop
-// alone: it is read here but given back there.
-class PostedBody {
+// The shared file that carries a long call, read on the bridge's reader thread.
+class SharedBody {
  public:
-  explicit PostedBody(GInputStream* stream) : stream_(stream) {}
-  PostedBody(PostedBody&& other) noexcept : stream_(std::exchange(other.stream_, nullptr)) {}
-  PostedBody& operator=(PostedBody&&) = delete;
-  ~PostedBody() {
-    if (!stream_) return;
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer stream) -> gboolean {
-          g_object_unref(stream);
-          return G_SOURCE_REMOVE;
-        },
-        stream_, nullptr);
+  explicit SharedBody(int fd) : fd_(fd) {}
+  SharedBody(SharedBody&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  SharedBody& operator=(SharedBody&&) = delete;
+  ~SharedBody() {
+    if (fd_ >= 0) close(fd_);
   }
 
   std::optional<std::string> operator()(std::size_t limit) {
-    std::string text;
-    if (!stream_) return text;
-    constexpr std::size_t kBlock = std::size_t{1} << 20;
-    for (;;) {
-      const std::size_t have = text.size();
-      if (have > limit) return std::nullopt;
-      text.resize(have + std::min(kBlock, limit + 1 - have));
-      const gssize got =
-          g_input_stream_read(stream_, text.data() + have, text.size() - have, nullptr, nullptr);
-      if (got < 0) return std::nullopt;
-      text.resize(have + static_cast<std::size_t>(got));
-      if (got == 0) return text;
-    }
+    if (fd_ < 0) return std::nullopt;
+    auto text = read_shared_text(fd_, limit);
+    close(std::exchange(fd_, -1));
+    return text;
   }
 
  private:
-  GInputStream* stream_;
+  int fd_;
 };
 
-// Answers a posted request with the answer text as the response's body, on the main loop. Takes
-// over the reference to the request.
-void answer_posted(WebKitURISchemeRequest* request, std::string text) {
-  struct Pending {
-    WebKitURISchemeRequest* request;
-    std::string text;
-  };
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
-        const auto length = static_cast<gint64>(pending->text.size());
-        GBytes* bytes = bytes_taking(std::move(pending->text));
-        GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-        g_bytes_unref(bytes);
-        WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
-        g_object_unref(stream);
-        webkit_uri_scheme_response_set_content_type(response, "application/json");
-        webkit_uri_scheme_request_finish_with_response(pending->request, response);
-        g_object_unref(response);
-        g_object_unref(pending->request);
-        return G_SOURCE_REMOVE;
-      },
-      new Pending{request, std::move(text)}, nullptr);
-}
-
-// One pending answer to the page. The answer may come from any thread; the web view is only
-// touched on the main loop.
-class PendingReply {
+// The answer to one call of the page channel. The answer may come from any thread: what it
+// costs in proportion to its length (the shared file, the string parameter) is made there, and
+// only the reply itself is sent from the main loop.
+class ChannelReply {
  public:
-  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
-      : reply_(webkit_script_message_reply_ref(reply)),
-        context_(JSC_CONTEXT(g_object_ref(context))) {}
-  PendingReply(const PendingReply&) = delete;
-  PendingReply& operator=(const PendingReply&) = delete;
-  ~PendingReply() {
-    webkit_script_message_reply_unref(reply_);
-    g_object_unref(context_);
+  explicit ChannelReply(WebKitUserMessage* message)
+      : message_(WEBKIT_USER_MESSAGE(g_object_ref(message))) {}
+  ChannelReply(const ChannelReply&) = delete;
+  ChannelReply& operator=(const ChannelReply&) = delete;
+  ~ChannelReply() {
+    if (fd_ >= 0) close(fd_);
+    if (parameters_) g_variant_unref(parameters_);
+    g_object_unref(message_);
   }
 
-  static void send(std::unique_ptr<PendingReply> pending, std::string text) {
-    pending->text_ = std::move(text);
-    g_idle_add_full(G_PRIORITY_DEFAULT, &PendingReply::deliver, pending.release(), nullptr);
+  static void send(std::unique_ptr<ChannelReply> reply, std::string text) {
+    // A file that cannot be made leaves the answer to the string parameter: slower, still whole.
+    if (text.size() > window::kInlineTextLength) reply->fd_ = share_text(text);
+    if (reply->fd_ < 0) {
+      text.push_back('\0');
+      GBytes* bytes = bytes_taking(std::move(text));
+      // Answers are JSON text written by the shell, so valid UTF-8.
+      reply->parameters_ =
+          g_variant_ref_sink(g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, bytes, TRUE));
+      g_bytes_unref(bytes);
+    }
+    g_idle_add_full(G_PRIORITY_DEFAULT, &ChannelReply::deliver, reply.release(), nullptr);
   }
 
  private:
   static gboolean deliver(gpointer data) {
-    std::unique_ptr<PendingReply> self(static_cast<PendingReply*>(data));
-    // From bytes rather than from a C string: an ASCII text (every API answer) is then copied
-    // once into the script string, where the C-string path goes through a UTF-16 buffer twice
-    // its size. The bytes are our text itself, and it is given back before WebKit serialises the
-    // value for the web process, so a large answer is not held three times at once.
-    GBytes* bytes = bytes_taking(std::move(self->text_));
-    JSCValue* value = jsc_value_new_string_from_bytes(self->context_, bytes);
-    g_bytes_unref(bytes);
-    webkit_script_message_reply_return_value(self->reply_, value);
-    g_object_unref(value);
+    std::unique_ptr<ChannelReply> self(static_cast<ChannelReply*>(data));
+    const std::string name(window::kCallMessage);
+    WebKitUserMessage* reply = nullptr;
+    if (self->fd_ >= 0) {
+      GUnixFDList* fds = g_unix_fd_list_new_from_array(&self->fd_, 1);  // takes the descriptor
+      self->fd_ = -1;
+      reply = webkit_user_message_new_with_fd_list(name.c_str(), g_variant_new_string(""), fds);
+      g_object_unref(fds);
+    } else {
+      reply = webkit_user_message_new(name.c_str(), self->parameters_);
+    }
+    webkit_user_message_send_reply(self->message_, reply);
     return G_SOURCE_REMOVE;
   }
 
-  WebKitScriptMessageReply* reply_;
-  JSCContext* context_;
-  std::string text_;
+  WebKitUserMessage* message_;
+  int fd_ = -1;
+  GVariant* parameters_ = nullptr;
 };
 
 class GtkWindowHandle final : public window::Window {
@@ -279,6 +254,10 @@ class GtkApp final : public window::App {
     web_context_.reset(webkit_web_context_new_with_website_data_manager(data));
     g_object_unref(data);
     if (!web_context_) return std::unexpected(std::string("the web view could not be set up"));
+    // The page channel's other half: without it the page can send no call.
+    const auto extension = page_extension_folder();
+    if (!extension) return std::unexpected(std::string("the page extension could not be found"));
+    webkit_web_context_set_web_extensions_directory(web_context_.get(), extension->c_str());
 
     const std::string scheme(window::kInternalScheme);
     webkit_web_context_register_uri_scheme(web_context_.get(), scheme.c_str(),
@@ -320,7 +299,6 @@ class GtkApp final : public window::App {
     if (windows_.contains(settings.label)) {
       return std::unexpected("a window labelled " + settings.label + " already exists");
     }
-    // One content manager per view: the message signal does not name its view.
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     // Only the application's own page gets the bridge and with it the caller key.
     const std::string script = window::bridge_script(bridge_.caller_key());
@@ -330,13 +308,6 @@ class GtkApp final : public window::App {
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, own_page, nullptr);
     webkit_user_content_manager_add_script(content, user_script);
     webkit_user_script_unref(user_script);
-    const std::string handler_name(window::kBridgeHandlerName);
-    if (!webkit_user_content_manager_register_script_message_handler_with_reply(
-            content, handler_name.c_str(), nullptr)) {
-      g_object_unref(content);
-      return std::unexpected(std::string("the command bridge could not be registered"));
-    }
-
     WebKitSettings* view_settings = make_web_view_settings();
     auto* view = WEBKIT_WEB_VIEW(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
@@ -359,8 +330,7 @@ class GtkApp final : public window::App {
     bindings_.emplace_back(binding);
     windows_.emplace(settings.label, std::move(handle));
 
-    const std::string signal = "script-message-with-reply-received::" + handler_name;
-    g_signal_connect(content, signal.c_str(), G_CALLBACK(&GtkApp::on_script_message), binding);
+    g_signal_connect(view, "user-message-received", G_CALLBACK(&GtkApp::on_user_message), binding);
     g_signal_connect(view, "decide-policy", G_CALLBACK(&GtkApp::on_decide_policy), binding);
     g_signal_connect(view, "load-changed", G_CALLBACK(&GtkApp::on_load_changed), binding);
     g_signal_connect(view, "close", G_CALLBACK(&GtkApp::on_view_close), binding);
@@ -429,10 +399,6 @@ class GtkApp final : public window::App {
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
     auto* self = static_cast<GtkApp*>(data);
     const char* path = webkit_uri_scheme_request_get_path(request);
-    if (path && std::string_view(path) == window::kCallPath) {
-      self->post_call(request, path);
-      return;
-    }
     auto page = window::serve_page_file(self->context_.page_files, path ? path : "/");
     const auto length = static_cast<gint64>(page.body.size());
     GBytes* bytes = bytes_taking(std::move(page.body));
@@ -453,52 +419,44 @@ class GtkApp final : public window::App {
     g_object_unref(response);
   }
 
-  // A piece of a long call, posted by the page. The bridge checks whose it is and what it asks.
-  void post_call(WebKitURISchemeRequest* request, std::string_view path) {
-    WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
-    const GtkWindowHandle* window = nullptr;
-    for (const auto& [label, handle] : windows_) {
-      if (view && handle->view() == view) window = handle.get();
-    }
-    const char* uri = window ? webkit_web_view_get_uri(view) : nullptr;
-    const char* method = webkit_uri_scheme_request_get_http_method(request);
-    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
-    const std::string key_header(window::kCallerKeyHeader);
-    const char* key = headers ? soup_message_headers_get_one(headers, key_header.c_str()) : nullptr;
-    bridge_.handle_posted(
-        uri ? uri : "", window ? std::string_view(window->label()) : std::string_view(),
-        method ? method : "", path, key ? key : "",
-        PostedBody(webkit_uri_scheme_request_get_http_body(request)),
-        [request = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))](std::string text) mutable {
-          if (request) answer_posted(std::exchange(request, nullptr), std::move(text));
-        });
-  }
-
-  static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
-                                    WebKitScriptMessageReply* reply, gpointer data) {
+  // One call of the page channel: the caller key and the call, or the key alone with the call in
+  // the shared file that comes with the message. Only the bridge's checks of where it comes from
+  // run here; the call is read on the bridge's reader thread.
+  static gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data) {
     auto* binding = static_cast<WindowBinding*>(data);
+    if (g_strcmp0(webkit_user_message_get_name(message),
+                  std::string(window::kCallMessage).c_str()) != 0) {
+      return FALSE;
+    }
     report_first_script();
-    auto pending = std::make_unique<PendingReply>(reply, jsc_value_get_context(value));
+    auto reply = std::make_unique<ChannelReply>(message);
     // The sink owns the reply; the bridge calls it exactly once, from whichever thread answers.
-    window::ReplySink sink = [pending = std::move(pending)](std::string text) mutable {
-      if (pending) PendingReply::send(std::move(pending), std::move(text));
+    window::ReplySink sink = [reply = std::move(reply)](std::string text) mutable {
+      if (reply) ChannelReply::send(std::move(reply), std::move(text));
     };
-    // Turning a string into text costs in proportion to its length: a message longer than any
-    // the page sends is refused by its length alone.
-    const auto length = string_length(value);
-    if (length && *length > static_cast<double>(window::kMaxMessageLength)) {
-      window::Bridge::refuse_too_long(std::move(sink));
+    GVariant* parameters = webkit_user_message_get_parameters(message);
+    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ss)"))) {
+      window::Bridge::refuse_unreadable(std::move(sink));
       return TRUE;
     }
-    std::string message;
-    if (length) {
-      char* text = jsc_value_to_string(value);
-      message = text ? text : "";
-      g_free(text);
+    const char* key = nullptr;
+    const char* text = nullptr;
+    g_variant_get(parameters, "(&s&s)", &key, &text);
+    const char* uri = webkit_web_view_get_uri(view);
+    window::Bridge& bridge = binding->app->bridge_;
+    if (GUnixFDList* fds = webkit_user_message_get_fd_list(message)) {
+      const int fd = g_unix_fd_list_get_length(fds) == 1 ? g_unix_fd_list_get(fds, 0, nullptr) : -1;
+      bridge.handle_shared(uri ? uri : "", binding->window->label(), key, SharedBody(fd),
+                           std::move(sink));
+      return TRUE;
     }
-    const char* uri = webkit_web_view_get_uri(binding->window->view());
-    binding->app->bridge_.handle(uri ? uri : "", binding->window->label(), std::move(message),
-                                 std::move(sink));
+    const std::string_view call(text);
+    if (call.size() > window::kInlineTextLength) {
+      window::Bridge::refuse_unreadable(std::move(sink));
+      return TRUE;
+    }
+    bridge.handle(uri ? uri : "", binding->window->label(), std::string(key) + std::string(call),
+                  std::move(sink));
     return TRUE;
   }
 

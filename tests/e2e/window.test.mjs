@@ -155,8 +155,9 @@ describe('main window', { skip: skipWithoutDriver() }, () => {
 
   test('long calls and long answers cross whole; calls past the longest are refused', async () => {
     const result = await app.executeAsync(`const done = arguments[0];
-      // A path of about 5 million characters (two posted pieces), with characters of two UTF-16
-      // units here and there, answered with itself.
+      // A path of about 5 million characters (far longer than a message: it crosses as a shared
+      // file, and so does its answer), with characters of two UTF-16 units here and there,
+      // answered with itself.
       const part = 'x'.repeat(999) + '\\u00e9' + 'y'.repeat(1000) + '\\u{1F600}';
       const path = '/' + part.repeat(2500);
       const bridge = window.__QUORVANE__;
@@ -166,13 +167,13 @@ describe('main window', { skip: skipWithoutDriver() }, () => {
         const roundTrip = performance.now() - started;
         const tooLong = await bridge.invoke('save_download',
           { filename: 'x', bodyBase64: 'A'.repeat(46 * 1024 * 1024) }).catch((e) => e);
-        // Straight to the handler, without the bridge's key: refused by its length alone.
-        const direct = await window.webkit.messageHandlers.quorvane.postMessage('x'.repeat(50e6));
+        // Straight to the transport, without the bridge's key: refused before it is read.
+        const direct = await window.__QUORVANE_TRANSPORT__('0'.repeat(64), 'x'.repeat(50e6));
         done({ same: answer === path, length: answer.length, roundTrip, tooLong, direct });
       })().catch((e) => done({ error: String(e) }));`);
     assert.equal(result.same, true, JSON.stringify({ ...result, roundTrip: undefined }));
     assert.equal(result.tooLong, 'The command message could not be read.');
-    assert.equal(result.direct, '{"err":"The command message could not be read."}');
+    assert.equal(result.direct, '{"err":"Commands are answered only for the application\'s own page."}');
   });
 
   test('a navigation to another origin leaves the page where it is', async () => {
@@ -251,13 +252,12 @@ describe('documents and storage', { skip: skipWithoutDriver() }, () => {
       const loopback = `http://127.0.0.1:${server.address().port}/`;
       await app.execute(`location.href = arguments[0]; return true`, [loopback]);
       await app.waitFor(`return location.href === ${JSON.stringify(loopback)} && document.readyState === 'complete'`);
-      // The bridge is not injected here, and a call straight to the message handler lacks the
-      // caller key that only the application's own page holds.
+      // The bridge is not injected here, and a call straight to the transport lacks the caller
+      // key that only the application's own page holds.
       const seen = await app.executeAsync(
         `const done = arguments[0];
          const bridge = typeof window.__QUORVANE__;
-         window.webkit.messageHandlers.quorvane
-           .postMessage(JSON.stringify({ cmd: 'desktop_config', args: {} }))
+         window.__QUORVANE_TRANSPORT__('0'.repeat(64), JSON.stringify({ cmd: 'desktop_config', args: {} }))
            .then((text) => done({ bridge, text }), (error) => done({ bridge, error: String(error) }));`,
       );
       assert.equal(seen.bridge, 'undefined', JSON.stringify(seen));

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs a built tree into a staging folder (DESTDIR) under two prefixes and checks that a
-# Linux desktop finds the app there: the executable in bin/, the launcher entry in
+# Linux desktop finds the app there: the executable in bin/ with its page extension, the launcher entry in
 # share/applications/ naming that executable and an icon that exists in every hicolor size.
 #   check_install.sh <build dir>
 set -uo pipefail
@@ -27,6 +27,9 @@ for prefix in /usr /opt/quorvane; do
   fi
   exe="$root$prefix/bin/quorvane-desktop"
   [ -x "$exe" ] || fail "$prefix: no executable at bin/quorvane-desktop"
+  # The executable finds its page extension under the library folder, by a path relative to bin/.
+  extension=$(find "$root$prefix" -name libquorvane-page-extension.so -path '*/quorvane-desktop/page-extension/*')
+  [ -n "$extension" ] || fail "$prefix: no page extension under <libdir>/quorvane-desktop/page-extension"
   entry="$root$prefix/share/applications/quorvane-desktop.desktop"
   if [ ! -f "$entry" ]; then
     fail "$prefix: no launcher entry at share/applications/quorvane-desktop.desktop"

@@ -255,11 +255,8 @@ TEST(BridgeCallerKey, IsFreshEachRunAndReachesOnlyTheScript) {
   EXPECT_NE(first, new_caller_key());
   const std::string script = bridge_script(first);
   EXPECT_NE(script.find('"' + first + '"'), std::string::npos);
-  for (const char* placeholder :
-       {"__QUORVANE_CALLER_KEY__", "__QUORVANE_HANDLER_NAME__", "__QUORVANE_UNREADABLE__",
-        "__QUORVANE_MESSAGE_CALL_LENGTH__", "__QUORVANE_POSTED_PIECE_LENGTH__",
-        "__QUORVANE_MAX_CALL_LENGTH__", "__QUORVANE_CALL_PATH__", "__QUORVANE_KEY_HEADER__",
-        "__QUORVANE_TAKEN__"}) {
+  for (const char* placeholder : {"__QUORVANE_CALLER_KEY__", "__QUORVANE_TRANSPORT_NAME__",
+                                  "__QUORVANE_UNREADABLE__", "__QUORVANE_MAX_CALL_LENGTH__"}) {
     EXPECT_EQ(script.find(placeholder), std::string::npos) << placeholder;
   }
   // Held once, outside every function the page can reach (and so read the source text of).
@@ -443,233 +440,82 @@ TEST_F(BridgeTest, PathQueriesAnswerAnErrorWhenTheirFolderIsGone) {
   fs::remove_all(dir);
 }
 
-// A long call is posted in pieces, as the injected script sends it: "+" for each piece but the
-// last, "." for the last, then the call's number and ":".
-std::vector<std::string> pieces_of(std::string_view call, int number = 1) {
-  std::vector<std::string> pieces;
-  for (std::size_t at = 0; at < call.size(); at += kPostedPieceLength) {
-    const bool last = at + kPostedPieceLength >= call.size();
-    pieces.push_back((last ? "." : "+") + std::to_string(number) + ":" +
-                     std::string(call.substr(at, kPostedPieceLength)));
-  }
-  return pieces;
-}
-
-// A request body as the window reads it: at most limit + 1 bytes, nullopt past the limit.
-BodyReader body_of(std::string text, std::size_t* read = nullptr) {
+// A shared file as the window reads it: nullopt past the limit or when it cannot be read.
+BodyReader body_of(std::optional<std::string> text, bool* read = nullptr) {
   return [text = std::move(text), read](std::size_t limit) -> std::optional<std::string> {
-    if (read) *read = std::min(text.size(), limit + 1);
-    if (text.size() > limit) return std::nullopt;
+    if (read) *read = true;
+    if (!text || text->size() > limit) return std::nullopt;
     return text;
   };
 }
 
-// Posts `body` as the injected script would, from the page with the caller key.
-std::string post(Bridge& bridge, std::string body, std::string_view label = "main") {
-  Answers answers;
-  bridge.handle_posted(kPage, label, "POST", kCallPath, kKey, body_of(std::move(body)),
-                       answers.sink());
-  EXPECT_EQ(answers.texts.size(), 1u);
-  return answers.texts.empty() ? std::string() : answers.texts.front();
-}
-
-TEST_F(BridgeTest, ALongCallAndItsLongAnswerCrossInPiecesWhole) {
-  // An API request whose body fills a little more than two pieces, answered with itself.
-  const std::string body(2 * kPostedPieceLength + 10, 'A');
+TEST_F(BridgeTest, ALongCallAndItsLongAnswerCrossWhole) {
+  // An API request longer than any message, answered with itself.
+  const std::string body(3 * kInlineTextLength + 10, 'A');
   const Json args{{"request", {{"method", "POST"}, {"body", body + "\u00e9\U0001F600"}}}};
-  const auto pieces = pieces_of(Json{{"cmd", "api_request"}, {"args", args}}.dump());
-  ASSERT_EQ(pieces.size(), 3u);
   Answers answers;
-  for (const auto& piece : pieces) {
-    bridge_.handle_posted(kPage, "main", "POST", kCallPath, kKey, body_of(piece), answers.sink());
-  }
+  bridge_.handle_shared(kPage, "main", kKey,
+                        body_of(Json{{"cmd", "api_request"}, {"args", args}}.dump()),
+                        answers.sink());
   for (auto& worker : workers_) worker.join();
   workers_.clear();
-  ASSERT_EQ(answers.texts.size(), 3u);
-  EXPECT_EQ(answers.texts[0], R"({"ok":null})");  // pieces before the last
-  EXPECT_EQ(answers.texts[1], R"({"ok":null})");
+  ASSERT_EQ(answers.texts.size(), 1u);
+  EXPECT_EQ(answers.texts[0], encode_answer(args));
   EXPECT_EQ(calls_, std::vector<std::string>{"api_request"});
-
-  // The answer is longer than a piece too: it is kept, and fetched piece by piece.
-  const std::string& handle = answers.texts[2];
-  ASSERT_THAT(handle, StartsWith("#"));
-  std::string joined;
-  std::vector<std::size_t> lengths;
-  for (;;) {
-    const std::string piece = call("<" + handle.substr(1));
-    ASSERT_FALSE(piece.empty());
-    ASSERT_TRUE(piece[0] == '+' || piece[0] == '.') << piece.substr(0, 20);
-    lengths.push_back(piece.size() - 1);
-    joined += piece.substr(1);
-    if (piece[0] == '.') break;
-  }
-  EXPECT_EQ(joined, encode_answer(args));
-  EXPECT_EQ(lengths.size(), 9u);
-  EXPECT_EQ(lengths[0], kMessagePieceLength);
-  // Fetched once: the answer is no longer kept.
-  EXPECT_EQ(call("<" + handle.substr(1)), "!");
-  EXPECT_EQ(call("<999999"), "!");
-  EXPECT_EQ(call("<x"), "!");
 }
 
-TEST_F(BridgeTest, PiecesJoinOnlyWithinOneCallOfOnePageUpToTheLongestCall) {
-  const std::string filler(kPostedPieceLength, 'A');
-  const std::string config = R"({"ok":{"zeta":1,"alpha":2.5,"big":12345678901234567}})";
-  const std::string unreadable = R"({"err":"The command message could not be read."})";
-  struct Case {
-    std::string what;
-    std::function<std::vector<std::string>(const std::function<void()>& reload)> send;
-    std::vector<std::string> last_answers;  // of each call, in the order they end
-    std::size_t runs;
-  };
-  const auto to_main = [&](std::string body) { return post(bridge_, std::move(body)); };
-  const std::vector<Case> cases = {
-      {"a short call in one piece",
-       [&](const auto&) {
-         return std::vector<std::string>{to_main(R"(.1:{"cmd":"desktop_config"})")};
-       },
-       {config},
-       1},
-      {"a short call in two pieces",
-       [&](const auto&) {
-         return std::vector<std::string>{to_main(R"(+1:{"cmd":"desktop_)"),
-                                         to_main(R"(.1:config"})")};
-       },
-       {config},
-       1},
-      {"two calls whose pieces cross",
-       [&](const auto&) {
-         return std::vector<std::string>{to_main(R"(+1:{"cmd":"desktop_)"),
-                                         to_main(R"(+2:{"cmd":"open_)"),
-                                         to_main(R"(.2:external"})"), to_main(R"(.1:config"})")};
-       },
-       {R"({"err":"The link could not be opened."})", config},
-       2},
-      {"a piece of a call in another window",
-       [&](const auto&) {
-         return std::vector<std::string>{to_main(R"(+1:{"cmd":"desktop_)"),
-                                         post(bridge_, R"(.1:config"})", "other")};
-       },
-       {unreadable},
-       0},
-      {"the first piece sent by the page before a reload",
-       [&](const auto& reload) {
-         std::vector<std::string> answers{to_main(R"(+1:{"cmd":"desktop_)")};
-         reload();
-         answers.push_back(to_main(R"(.1:config"})"));
-         return answers;
-       },
-       {unreadable},
-       0},
-      {"pieces past the longest call",
-       [&](const auto&) {
-         std::vector<std::string> answers;
-         answers.push_back(to_main(R"(+1:{"cmd":"desktop_config","args":{"x":")"));
-         for (std::size_t sent = 0; sent <= kMaxCallLength; sent += filler.size()) {
-           answers.push_back(to_main("+1:" + filler));
-         }
-         answers.push_back(to_main(R"(.1:"}})"));
-         return answers;
-       },
-       {unreadable},
-       0},
-      {"more calls arriving at once than the bound",
-       [&](const auto&) {
-         std::vector<std::string> answers;
-         for (std::size_t n = 1; n <= kMaxCallsInPieces; ++n) {
-           answers.push_back(to_main("+" + std::to_string(n) + R"(:{"cmd":"desktop_)"));
-         }
-         answers.push_back(to_main(R"(+99:{"cmd":"desktop_)"));
-         return answers;
-       },
-       {unreadable},
-       0},
-  };
-  for (const auto& c : cases) {
-    calls_.clear();
-    const auto answers = c.send([&] { bridge_.page_started("main"); });
-    ASSERT_GE(answers.size(), c.last_answers.size()) << c.what;
-    const std::size_t first_last = answers.size() - c.last_answers.size();
-    for (std::size_t i = 0; i < first_last; ++i) {
-      EXPECT_EQ(answers[i], R"({"ok":null})") << c.what << " " << i;
-    }
-    for (std::size_t i = 0; i < c.last_answers.size(); ++i) {
-      EXPECT_EQ(answers[first_last + i], c.last_answers[i]) << c.what;
-    }
-    EXPECT_EQ(calls_.size(), c.runs) << c.what;
-    bridge_.page_started("main");  // the next case starts on a new page
-  }
-}
-
-// The pieces come through the page's own scheme, which any document of the view can reach: only
-// a POST to the one path, from the application's page, with the caller key, is read at all; a
-// body longer than the longest piece is read no further than its bound.
-TEST_F(BridgeTest, PostedPiecesAreReadOnlyFromTheOwnPageWithTheKey) {
+// A call in a shared file is read only when it comes from the application's page with the caller
+// key, and only up to the longest call.
+TEST_F(BridgeTest, SharedCallsAreReadOnlyFromTheOwnPageWithTheKey) {
   std::string one_off(kKey);
   one_off.back() = 'e';
-  const std::string piece = R"(.1:{"cmd":"desktop_config"})";
+  const std::string call_text = R"({"cmd":"desktop_config"})";
   const std::string not_own =
       R"({"err":"Commands are answered only for the application's own page."})";
   const std::string unreadable = R"({"err":"The command message could not be read."})";
   struct Case {
     std::string what;
     std::string uri = std::string(kPage);
-    std::string method = "POST";
-    std::string path = std::string(kCallPath);
     std::string key = std::string(kKey);
-    std::string body;
+    std::optional<std::string> body;
     std::string answer;
     bool body_read = false;
   };
   const Case cases[] = {
-      {.what = "without the key", .key = "", .body = piece, .answer = not_own},
-      {.what = "a key one off", .key = one_off, .body = piece, .answer = not_own},
+      {.what = "without the key", .key = "", .body = call_text, .answer = not_own},
+      {.what = "a key one off", .key = one_off, .body = call_text, .answer = not_own},
       {.what = "the key and more",
        .key = std::string(kKey) + "0",
-       .body = piece,
+       .body = call_text,
        .answer = not_own},
       {.what = "another origin",
        .uri = "http://127.0.0.1:5173/index.html",
-       .body = piece,
+       .body = call_text,
        .answer = not_own},
-      {.what = "no document", .uri = "", .body = piece, .answer = not_own},
-      {.what = "a GET", .method = "GET", .body = piece, .answer = unreadable},
-      {.what = "another path", .path = "/index.html", .body = piece, .answer = unreadable},
-      {.what = "the path with more",
-       .path = std::string(kCallPath) + "/x",
-       .body = piece,
-       .answer = unreadable},
-      {.what = "no kind",
-       .body = R"(1:{"cmd":"desktop_config"})",
+      {.what = "no document", .uri = "", .body = call_text, .answer = not_own},
+      {.what = "a file that cannot be read",
+       .body = std::nullopt,
        .answer = unreadable,
        .body_read = true},
-      {.what = "no call number",
-       .body = R"(.:{"cmd":"desktop_config"})",
+      {.what = "a call past the longest",
+       .body =
+           R"({"cmd":"desktop_config","args":{"x":")" + std::string(kMaxCallLength, 'A') + R"("}})",
        .answer = unreadable,
        .body_read = true},
-      {.what = "no colon",
-       .body = R"(.1{"cmd":"desktop_config"})",
-       .answer = unreadable,
-       .body_read = true},
-      {.what = "a body past the longest piece",
-       .body = ".1:" + std::string(kMaxPostedBodyLength, ' '),
-       .answer = unreadable,
-       .body_read = true},
+      {.what = "not a call", .body = "[1]", .answer = unreadable, .body_read = true},
       {.what = "the call itself",
-       .body = piece,
+       .body = call_text,
        .answer = R"({"ok":{"zeta":1,"alpha":2.5,"big":12345678901234567}})",
        .body_read = true},
   };
   for (const auto& c : cases) {
     calls_.clear();
-    std::size_t read = 0;
+    bool read = false;
     Answers answers;
-    bridge_.handle_posted(c.uri, "main", c.method, c.path, c.key, body_of(c.body, &read),
-                          answers.sink());
+    bridge_.handle_shared(c.uri, "main", c.key, body_of(c.body, &read), answers.sink());
     ASSERT_EQ(answers.texts.size(), 1u) << c.what;
     EXPECT_EQ(answers.texts[0], c.answer) << c.what;
-    EXPECT_EQ(read > 0, c.body_read) << c.what;
-    EXPECT_LE(read, kMaxPostedBodyLength + 1) << c.what;
+    EXPECT_EQ(read, c.body_read) << c.what;
     EXPECT_EQ(calls_.size(), c.answer.starts_with(R"({"ok")") ? 1u : 0u) << c.what;
   }
 }
@@ -738,7 +584,7 @@ TEST(BridgePages, ListenersEndWithTheirPage) {
 
 // The bridge as the window uses it: calls read on a thread of its own, run on the window's thread
 // (here the test's own, draining a queue as the main loop would) and answered from other
-// threads; every call gets its one answer, long ones in pieces, whatever the interleaving.
+// threads; every call gets its one answer, long ones too, whatever the interleaving.
 TEST(BridgeThreads, EveryCallIsAnsweredOnceAcrossTheThreads) {
   FakeApp app;
   app.add_window("main");
@@ -785,20 +631,14 @@ TEST(BridgeThreads, EveryCallIsAnsweredOnceAcrossTheThreads) {
                     sink_for(i));
       continue;
     }
-    // Every third call is longer than a posted piece, and so is its answer; the others go as
-    // messages.
-    sent[i] = Json{{"n", i}, {"body", std::string(i % 3 == 0 ? kPostedPieceLength + 7 : 10, 'x')}};
+    // Every third call is longer than a message, and so is its answer: it comes as a shared
+    // file. The others go as messages.
+    sent[i] = Json{{"n", i}, {"body", std::string(i % 3 == 0 ? kInlineTextLength + 7 : 10, 'x')}};
     const std::string text = Json{{"cmd", "echo"}, {"args", sent[i]}}.dump();
     if (i % 3 != 0) {
       bridge.handle(kPage, "main", std::string(kKey) + text, sink_for(i));
-      continue;
-    }
-    const auto pieces = pieces_of(text, i);
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-      // Only the answer to the last piece is the call's.
-      bridge.handle_posted(
-          kPage, "main", "POST", kCallPath, kKey, body_of(pieces[k]),
-          k + 1 == pieces.size() ? sink_for(i) : [](std::string) {});
+    } else {
+      bridge.handle_shared(kPage, "main", kKey, body_of(text), sink_for(i));
     }
   }
 
@@ -823,19 +663,7 @@ TEST(BridgeThreads, EveryCallIsAnsweredOnceAcrossTheThreads) {
   ASSERT_EQ(answers.size(), static_cast<std::size_t>(kCalls));
   for (auto& [call, texts] : answers) {
     ASSERT_EQ(texts.size(), 1u) << call;
-    std::string text = texts[0];
-    if (text.starts_with('#')) {
-      std::string joined;
-      for (bool last = false; !last;) {
-        Answers piece;
-        bridge.handle(kPage, "main", std::string(kKey) + "<" + text.substr(1), piece.sink());
-        ASSERT_EQ(piece.texts.size(), 1u);
-        ASSERT_TRUE(piece.texts[0].starts_with('+') || piece.texts[0].starts_with('.')) << call;
-        last = piece.texts[0].starts_with('.');
-        joined += piece.texts[0].substr(1);
-      }
-      text = joined;
-    }
+    const std::string& text = texts[0];
     if (call % 6 == 5) {
       EXPECT_EQ(text, (Json{{"ok", shell::kVersion}}.dump())) << call;
     } else {
