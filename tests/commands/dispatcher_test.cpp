@@ -481,6 +481,62 @@ INSTANTIATE_TEST_SUITE_P(Holders, NothingWaitsTest,
                                            Holder::LaunchersThatNeverReturn),
                          holder_name);
 
+// The first desktop_config with automatic sign-in on restores the saved sign-in, which may wait on
+// the identity provider: it answers once the restore ends, and nothing queued behind it waits.
+TEST_F(DispatcherSignInTest, ARestoreWaitingOnTheProviderHoldsNoOtherCommand) {
+  testing::FakeIdentityProvider provider;
+  provider.answer_token(200, R"({"access_token":"fresh","token_type":"Bearer",)"
+                             R"("expires_in":3600,"refresh_token":"fresh-refresh"})");
+  provider.delay_answers(std::chrono::seconds(2));
+  state_->oauth_config = provider.config();
+  state_->automatic_sign_in = true;
+  // Saved by an earlier run, its access token long expired: restoring it takes a refresh.
+  ASSERT_TRUE(signin::save_stored_credentials(state_->credential_store,
+                                              {"saved-access", "saved-refresh", 1})
+                  .has_value());
+
+  CommandAnswerProbe first;
+  ASSERT_TRUE(dispatch_command(*state_, runtime_, command_thread_, "desktop_config", Json::object(),
+                               first.responder()));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (provider.request_count() == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(provider.request_count(), 1u);
+
+  const auto config = [](const char* signed_in) {
+    return std::string(R"({"apiBaseUrl":null,"oauthConfigured":true,"signedIn":)") + signed_in +
+           R"(,"automaticSignIn":true,"backgroundRunning":false,"platform":"windows",)"
+           R"("backgroundSupported":false,"nativeNotificationsSupported":false})";
+  };
+  const struct {
+    std::string name;
+    Json args;
+    std::string answer;
+  } cases[] = {
+      // While the restore runs, a second caller is told what it has found so far.
+      {"desktop_config", Json::object(), config("false")},
+      {"save_download",
+       {{"filename", "report.pdf"}, {"bodyBase64", "JVBERg=="}},
+       Json((dir_ / "downloads" / "report.pdf").string()).dump()},
+      {"native_notification_settings", Json::object(),
+       R"({"changes":false,"intelligence":false,"permission":"unavailable"})"},
+  };
+  for (const auto& c : cases) {
+    const auto answer = call_quickly(c.name, c.args);
+    ASSERT_TRUE(answer.has_value()) << c.name << " waited";
+    EXPECT_EQ(*answer ? (*answer)->dump() : "error: " + answer->error(), c.answer) << c.name;
+  }
+  EXPECT_EQ(first.count(), 0u);
+
+  const auto restored = first.wait(std::chrono::seconds(10));
+  ASSERT_TRUE(restored && restored->has_value());
+  EXPECT_EQ((*restored)->dump(), config("true"));
+  EXPECT_TRUE(state_->signed_in.load());
+  EXPECT_EQ(call_quickly("desktop_config", Json::object())->value().dump(), config("true"));
+  EXPECT_EQ(provider.request_count(), 1u);
+}
+
 // Sign-in commands sent together: exactly one runs, every other is refused at once.
 TEST_F(DispatcherSignInTest, SignInCommandsSentTogetherRunOneAtATime) {
   browser_->release(true);

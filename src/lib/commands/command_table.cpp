@@ -62,8 +62,20 @@ CommandAnswer set_automatic_sign_in(const CommandCall& call) {
   });
 }
 
-CommandAnswer desktop_config(const CommandCall& call) {
-  return commands::desktop_config(call.state);
+// The first call with automatic sign-in on restores the saved sign-in, which may wait on the
+// identity provider: that attempt runs on the blocking pool, so the queue goes on meanwhile and
+// this answer comes once it ends. The state outlives the pool (closing joins it first).
+void desktop_config(const CommandCall& call, Responder responder) {
+  if (const auto signed_in = signin::sign_in_restore_decided(call.state)) {
+    return std::move(responder).answer(commands::desktop_config_with(call.state, *signed_in));
+  }
+  shell::AppState& state = call.state;
+  call.runtime.run_blocking<bool>(
+      [&state] { return signin::attempt_sign_in_restore(state); },
+      [&state, responder = std::move(responder)](std::optional<bool> restored) mutable {
+        if (!restored) return;  // no result: the dropped responder answers its sentence
+        std::move(responder).answer(commands::desktop_config_with(state, *restored));
+      });
 }
 
 CommandAnswer save_download(const CommandCall& call) {
@@ -150,7 +162,7 @@ constexpr std::array<CommandEntry, 13> kCommands{{
      signin::kSignInAlreadyInProgress},
     {"set_automatic_sign_in", RunsOn::SerialQueue, signin::kAutomaticSignInNotSaved,
      answered<set_automatic_sign_in>},
-    {"desktop_config", RunsOn::SerialQueue, kRequestNotSent, answered<desktop_config>},
+    {"desktop_config", RunsOn::SerialQueue, kRequestNotSent, desktop_config},
     {"access_token", RunsOn::WorkerPool, signin::kSavedSignInNotRefreshed, access_token},
     {"api_request", RunsOn::WorkerPool, kRequestNotSent, api_request},
     {"save_download", RunsOn::SerialQueue, kDownloadFailed, answered<save_download>},

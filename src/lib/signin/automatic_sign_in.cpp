@@ -73,20 +73,21 @@ std::expected<void, std::string> reset_for_sign_out(shell::AppState& state) {
   return write_automatic_sign_in(state.automatic_sign_in_path, false);
 }
 
-bool restore_sign_in_once(shell::AppState& state) {
+std::optional<bool> sign_in_restore_decided(shell::AppState& state) {
   if (state.signed_in.load()) return true;
   if (const auto now = unix_now(); now && cached_access_token(state.token_cache, *now)) {
     return true;
   }
 
   const bool automatic = state.automatic_sign_in.load();
-  {
-    std::lock_guard lock(state.restore_state_mutex);
-    if (!automatic) return false;
-    if (state.restore_state.restore_attempted) return state.restore_state.restore_succeeded;
-    state.restore_state.restore_attempted = true;
-  }
+  std::lock_guard lock(state.restore_state_mutex);
+  if (!automatic) return false;
+  if (state.restore_state.restore_attempted) return state.restore_state.restore_succeeded;
+  state.restore_state.restore_attempted = true;
+  return std::nullopt;
+}
 
+bool attempt_sign_in_restore(shell::AppState& state) {
   const bool restored = attempt_restore(state);
 
   std::lock_guard lock(state.restore_state_mutex);
@@ -96,6 +97,11 @@ bool restore_sign_in_once(shell::AppState& state) {
   state.restore_state.restore_succeeded = restored;
   if (restored) state.signed_in.exchange(true);
   return restored;
+}
+
+bool restore_sign_in_once(shell::AppState& state) {
+  if (const auto decided = sign_in_restore_decided(state)) return *decided;
+  return attempt_sign_in_restore(state);
 }
 
 }  // namespace quorvane::signin

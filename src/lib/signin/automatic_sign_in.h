@@ -3,6 +3,7 @@
 // sign-in that the first desktop_config asks for.
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,7 +27,14 @@ inline constexpr std::string_view kAutomaticSignInNotSaved =
 
 // Whether the user counts as signed in for desktop_config. With automatic sign-in on, the first
 // call after start (or after a sign-out) restores the saved sign-in; later calls answer from
-// what it found. Never fails.
+// what it found. Never fails. Its two halves follow.
 [[nodiscard]] bool restore_sign_in_once(shell::AppState& state);
+
+// The answer when it needs no restore attempt (signed in, a cached token, automatic sign-in off,
+// or an attempt already made or running); otherwise nullopt, and the attempt is marked as
+// started: the caller then runs attempt_sign_in_restore, which may wait on the network.
+[[nodiscard]] std::optional<bool> sign_in_restore_decided(shell::AppState& state);
+// The attempt, and its result recorded. Takes no lock of the restore while it waits.
+[[nodiscard]] bool attempt_sign_in_restore(shell::AppState& state);
 
 }  // namespace quorvane::signin
