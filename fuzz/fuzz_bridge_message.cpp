@@ -1,10 +1,9 @@
-// Any text as a message to the command bridge, from the application's page or another document,
-// with or without the caller key: every message gets exactly one answer, which is JSON text
-// holding either "ok" or a non-empty "err" (a request for a piece of a long answer: a piece or
-// "!"), and nothing crashes. The application's commands answer with their own arguments (so the
-// answer writer sees whatever the page sent), and the arguments they receive are never deeper or
-// wider than the bridge's bounds; the framework's commands run for real against a toolkit-free
-// window.
+// Any text as a call to the command bridge, in a message or as a shared file, from the
+// application's page or another document, with or without the caller key: every message gets
+// exactly one answer, which is JSON text holding either "ok" or a non-empty "err", and nothing
+// crashes. The application's commands answer with their own arguments (so the answer writer sees
+// whatever the page sent), and the arguments they receive are never deeper or wider than the
+// bridge's bounds; the framework's commands run for real against a toolkit-free window.
 //
 // Wide messages are out of reach of a fuzzer's short inputs, so an input may also describe one:
 // a count near a bound and a piece of text, repeated as the elements of an array or, named by
@@ -14,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,10 +124,12 @@ World& world() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  // The first byte picks the document, whether the message carries the key, and whether the
-  // rest is the call itself or, after a byte that picks the count, the piece a wide call repeats.
+  // The first byte picks the document, whether the call carries the key, whether it comes as a
+  // message or as a shared file, and whether the rest is the call itself or, after a byte that
+  // picks the count, the piece a wide call repeats.
   const bool own_page = (data[0] & 1) == 0;
   const bool with_key = (data[0] & 2) == 0;
+  const bool as_file = (data[0] & 4) != 0;
   const bool wide = (data[0] & 0xF0) == 0xF0;  // rare: a wide call costs far more to read
   std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
   std::string call(rest);
@@ -149,21 +151,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t count = std::min(asked, (std::size_t{512} << 10) / (rest.size() + 8));
     call = wide_call(count, rest, (data[0] & 0x08) != 0);
   }
-  const std::string message = with_key ? std::string(kKey) + call : call;
-
+  const std::string_view document =
+      own_page ? "quorvane://localhost/index.html" : "http://127.0.0.1:9/";
   std::vector<std::string> answers;
-  world().bridge.handle(own_page ? "quorvane://localhost/index.html" : "http://127.0.0.1:9/",
-                        "main", message,
-                        [&answers](std::string text) { answers.push_back(std::move(text)); });
-  if (answers.size() != 1) std::abort();
-  // A request for the next piece of a long answer is answered with a piece or with "!".
-  if (own_page && with_key && call.starts_with('<')) {
-    if (answers.front().empty() ||
-        std::string_view("!+.").find(answers.front()[0]) == std::string_view::npos) {
-      std::abort();
-    }
-    return 0;
+  auto sink = [&answers](std::string text) { answers.push_back(std::move(text)); };
+  if (as_file) {
+    world().bridge.handle_shared(
+        document, "main", with_key ? kKey : std::string_view(),
+        [&call](std::size_t limit) -> std::optional<std::string> {
+          if (call.size() > limit) return std::nullopt;
+          return call;
+        },
+        std::move(sink));
+  } else {
+    world().bridge.handle(document, "main", with_key ? std::string(kKey) + call : call,
+                          std::move(sink));
   }
+  if (answers.size() != 1) std::abort();
   const Json answer = Json::parse(answers.front(), nullptr, false);
   if (answer.is_discarded() || !answer.is_object() || answer.size() != 1) std::abort();
   if (answer.contains("err")) {
