@@ -5,7 +5,6 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -16,6 +15,7 @@
 
 #include "core/shared_text.h"
 #include "core/task_thread.h"
+#include "owned_bytes.h"
 #include "web_view_settings.h"
 #include "window/app_origin.h"
 #include "window/bridge.h"
@@ -73,14 +73,6 @@ std::optional<std::string> page_extension_folder() {
     }
   }
   return std::nullopt;
-}
-
-// The text's own buffer as GBytes, without a copy; freed with the last reference.
-GBytes* bytes_taking(std::string text) {
-  auto* owned = new std::string(std::move(text));
-  return g_bytes_new_with_free_func(
-      owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::string*>(data); },
-      owned);
 }
 
 // The shared file that carries a long call, read on the bridge's reader thread.

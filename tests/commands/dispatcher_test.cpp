@@ -320,6 +320,14 @@ std::string holder_name(const ::testing::TestParamInfo<Holder>& info) {
   return "Unknown";
 }
 
+// Waits up to 10 s for a command to reach the identity provider.
+void wait_for_first_request(const testing::FakeIdentityProvider& provider) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (provider.request_count() == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 class NothingWaitsTest : public DispatcherSignInTest, public ::testing::WithParamInterface<Holder> {
  protected:
   void TearDown() override {
@@ -340,10 +348,7 @@ class NothingWaitsTest : public DispatcherSignInTest, public ::testing::WithPara
     // sign-in on restores it, behind the refresh lock.
     ASSERT_TRUE(dispatch_command(*state_, runtime_, command_thread_, "sign_out", Json::object(),
                                  probe.responder()));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (provider_.request_count() == 0 && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    wait_for_first_request(provider_);
     ASSERT_EQ(provider_.request_count(), 1u);
   }
 
@@ -498,10 +503,7 @@ TEST_F(DispatcherSignInTest, ARestoreWaitingOnTheProviderHoldsNoOtherCommand) {
   CommandAnswerProbe first;
   ASSERT_TRUE(dispatch_command(*state_, runtime_, command_thread_, "desktop_config", Json::object(),
                                first.responder()));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (provider.request_count() == 0 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  wait_for_first_request(provider);
   ASSERT_EQ(provider.request_count(), 1u);
 
   const auto config = [](const char* signed_in) {

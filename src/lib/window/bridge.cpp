@@ -1,8 +1,6 @@
 #include "window/bridge.h"
 
-#include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -11,7 +9,6 @@
 #include "commands/dispatcher.h"
 #include "core/random.h"
 #include "window/app_origin.h"
-#include "window/page_channel.h"
 
 namespace quorvane::window {
 namespace {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "../owned_bytes.h"
 #include "core/shared_text.h"
 #include "window/page_channel.h"
 
@@ -72,9 +73,7 @@ void on_answer(GObject* source, GAsyncResult* result, gpointer data) {
     settle(call->reject, nullptr);
     return;
   }
-  auto* owned = new std::string(std::move(*text));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+  GBytes* bytes = quorvane::platform::bytes_taking(std::move(*text));
   JSCValue* value = jsc_value_new_string_from_bytes(jsc_value_get_context(call->resolve), bytes);
   g_bytes_unref(bytes);
   settle(call->resolve, value);
