@@ -9,6 +9,7 @@
 
 #include "commands/api_request.h"
 #include "commands/arguments.h"
+#include "commands/blocking_lane.h"
 #include "commands/desktop_config.h"
 #include "commands/open_external.h"
 #include "commands/save_download.h"
@@ -133,7 +134,7 @@ void api_request(const CommandCall& call, Responder responder) {
         std::unexpected(std::string(shell::kApiAddressNotConfiguredMessage)));
   }
   using Result = std::expected<ApiResponse, ApiRequestError>;
-  call.runtime.run_blocking<Result>(
+  call.runtime.service_requests().run<Result>(
       [base = *call.state.api_base_url, request = std::move(*request),
        settings = api_client_settings(call.stop)]() mutable {
         return perform_api_request(std::move(base), std::move(request), settings);

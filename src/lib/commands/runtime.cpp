@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "commands/blocking_lane.h"
+
 namespace quorvane::commands {
 
 namespace {
@@ -12,7 +14,9 @@ std::size_t worker_count(std::size_t wanted) {
 }
 }  // namespace
 
-Runtime::Runtime(RuntimeSettings settings) : settings_(settings) {
+Runtime::Runtime(RuntimeSettings settings)
+    : settings_(settings),
+      service_requests_(std::make_unique<BlockingLane>(*this, settings_.max_service_requests)) {
   if (settings_.max_blocking_threads == 0) settings_.max_blocking_threads = 1;
   const std::size_t n = worker_count(settings_.workers);
   workers_.reserve(n);

@@ -20,10 +20,14 @@
 
 namespace quorvane::commands {
 
+class BlockingLane;
+
 struct RuntimeSettings {
   std::size_t workers = 0;  // 0: one per hardware thread (at least 2)
   // Blocking threads are started on demand; beyond this many, jobs wait for a free one.
   std::size_t max_blocking_threads = 512;
+  // Service requests running at once (service_requests()); the rest wait their turn.
+  std::size_t max_service_requests = 64;
   // An idle blocking thread ends after this long without work.
   std::chrono::milliseconds blocking_keep_alive{10000};
   // Starts a blocking thread; empty: std::thread. Tests stand in a starter that fails.
@@ -73,6 +77,9 @@ class Runtime {
     });
   }
 
+  // The lane of the blocking pool that the page's service requests take.
+  [[nodiscard]] BlockingLane& service_requests() { return *service_requests_; }
+
   // Threads of the blocking pool alive right now, and how many of them wait for work (for tests
   // and figures).
   [[nodiscard]] std::size_t blocking_threads() const;
@@ -98,6 +105,7 @@ class Runtime {
   std::size_t blocking_idle_ = 0;
   bool stopping_ = false;
 
+  std::unique_ptr<BlockingLane> service_requests_;
   std::vector<std::thread> workers_;
   std::vector<std::thread> blocking_threads_;  // joined at destruction; ended ones are reaped
   std::vector<std::thread::id> ended_blocking_;

@@ -2,10 +2,12 @@
 // blocking thread and client, and each gets its own answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "command_answer_probe.h"
@@ -69,6 +71,60 @@ TEST(RequestsInFlight, AllCallsAreOpenAtOnceAndEachGetsItsAnswer) {
     }
   }
   for (const auto& probe : probes) EXPECT_EQ(probe->count(), 1u);
+}
+
+// A burst larger than the lane of service requests: never more than its limit are open at once
+// (each holds a connection and its sockets), the rest wait their turn, and every call is answered.
+TEST(RequestsInFlight, ABurstBeyondTheLimitWaitsItsTurnAndEveryCallIsAnswered) {
+  constexpr int kCalls = 24;
+  constexpr std::size_t kLimit = 3;
+  std::mutex mutex;
+  int open = 0;
+  int most_open = 0;
+
+  testing::LoopbackHttpServer server;
+  server.server().new_task_queue = [] { return new httplib::ThreadPool(kCalls + 4); };
+  server.server().Get("/api/v1/item/(\\d+)",
+                      [&](const httplib::Request& req, httplib::Response& res) {
+                        {
+                          const std::lock_guard lock(mutex);
+                          most_open = std::max(most_open, ++open);
+                        }
+                        // Long enough that calls let through together would overlap.
+                        std::this_thread::sleep_for(20ms);
+                        {
+                          const std::lock_guard lock(mutex);
+                          --open;
+                        }
+                        res.set_content("item " + req.matches[1].str(), "text/plain");
+                      });
+  server.start();
+
+  shell::AppState state;
+  state.api_base_url = server.url("/api");
+  std::vector<std::unique_ptr<testing::CommandAnswerProbe>> probes;
+  {
+    Runtime runtime(RuntimeSettings{.workers = 2, .max_service_requests = kLimit});
+    CommandThread command_thread;
+    for (int i = 0; i < kCalls; ++i) {
+      probes.push_back(std::make_unique<testing::CommandAnswerProbe>());
+      const Json args = {{"request",
+                          {{"method", "GET"},
+                           {"url", server.url("/api/v1/item/" + std::to_string(i))},
+                           {"headers", Json::array()}}}};
+      ASSERT_TRUE(dispatch_command(state, runtime, command_thread, "api_request", args,
+                                   probes.back()->responder()));
+    }
+    for (int i = 0; i < kCalls; ++i) {
+      const auto answer = probes[i]->wait();
+      ASSERT_TRUE(answer.has_value());
+      ASSERT_TRUE(answer->has_value()) << answer->error();
+      EXPECT_EQ(base64::decode_strict((**answer)["bodyBase64"].get<std::string>()),
+                "item " + std::to_string(i));
+    }
+  }
+  EXPECT_GE(most_open, 2) << "the calls did not overlap at all";
+  EXPECT_LE(most_open, static_cast<int>(kLimit));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -12,6 +13,9 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <vector>
+
+#include "commands/blocking_lane.h"
 
 namespace quorvane::commands {
 namespace {
@@ -154,6 +158,40 @@ TEST(Runtime, AStopFinishesWorkInFlightThenDropsLaterWork) {
   watch = dropped_job;
   runtime.spawn_blocking([dropped_job = std::move(dropped_job)] { ++*dropped_job; });
   EXPECT_TRUE(watch.expired()) << "a job given after the stop was kept";
+}
+
+// Jobs past the lane's limit start in the order given, once a running one ends, and none is lost
+// however many wait.
+TEST(BlockingLane, JobsBeyondTheLimitStartInTheOrderGivenAsRunningOnesEnd) {
+  constexpr int kJobs = 200;
+  std::mutex mutex;
+  std::vector<int> started;
+  int running = 0;
+  int most_running = 0;
+  std::promise<void> all_done;
+  {
+    Runtime runtime(RuntimeSettings{.workers = 2});
+    BlockingLane lane(runtime, 1);
+    for (int i = 0; i < kJobs; ++i) {
+      lane.spawn([&, i] {
+        {
+          const std::lock_guard lock(mutex);
+          started.push_back(i);
+          most_running = std::max(most_running, ++running);
+        }
+        std::this_thread::yield();
+        const std::lock_guard lock(mutex);
+        --running;
+        if (started.size() == kJobs) all_done.set_value();
+      });
+    }
+    ASSERT_EQ(all_done.get_future().wait_for(20s), std::future_status::ready);
+    EXPECT_EQ(lane.waiting(), 0u);
+  }
+  std::vector<int> in_order(kJobs);
+  for (int i = 0; i < kJobs; ++i) in_order[i] = i;
+  EXPECT_EQ(started, in_order);
+  EXPECT_EQ(most_running, 1);
 }
 
 }  // namespace
