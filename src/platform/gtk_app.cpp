@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "window/bridge.h"
 #include "window/framework_commands.h"
 #include "window/page_channel.h"
+#include "window/page_restarts.h"
 #include "window/page_server.h"
 
 namespace quorvane::platform {
@@ -96,8 +98,8 @@ class SharedBody {
   int fd_;
 };
 
-// The answer to one call of the page channel. The answer may come from any thread: what it
-// costs in proportion to its length (the shared file, the string parameter) is made there, and
+// The reply to one message of the page channel. The answer may come from any thread: what it
+// costs in proportion to its length (the string parameter, the shared file) is made there, and
 // only the reply itself is sent from the main loop.
 class ChannelReply {
  public:
@@ -111,32 +113,56 @@ class ChannelReply {
     g_object_unref(message_);
   }
 
-  static void send(std::unique_ptr<ChannelReply> reply, std::string text) {
-    // A file that cannot be made leaves the answer to the string parameter: slower, still whole.
-    if (text.size() > window::kInlineTextLength) reply->fd_ = share_text(text);
-    if (reply->fd_ < 0) {
-      text.push_back('\0');
-      GBytes* bytes = bytes_taking(std::move(text));
-      // Answers are JSON text written by the shell, so valid UTF-8.
-      reply->parameters_ =
-          g_variant_ref_sink(g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, bytes, TRUE));
-      g_bytes_unref(bytes);
+  // Answers a call: a short answer goes in the reply, a long one waits in `waiting` under a
+  // ticket until the extension asks for it (answer_from_file), so that no file is made before
+  // the web process has room to take it.
+  static void answer(std::unique_ptr<ChannelReply> reply, window::LongAnswers& waiting,
+                     std::string text) {
+    if (text.size() > window::kInlineTextLength) {
+      reply->parameters_ = g_variant_ref_sink(g_variant_new_uint64(waiting.leave(std::move(text))));
+    } else {
+      reply->parameters_ = string_parameter(std::move(text));
     }
+    post(std::move(reply));
+  }
+
+  // Answers the extension's request for a long answer with the answer in a shared file.
+  static void answer_from_file(std::unique_ptr<ChannelReply> reply, std::string text) {
+    reply->fd_ = share_text(text);
+    // A file that cannot be made leaves the answer to the string parameter: slower, still whole.
+    if (reply->fd_ < 0) reply->parameters_ = string_parameter(std::move(text));
+    post(std::move(reply));
+  }
+
+  // Answers a request that has no answer: the extension rejects the call.
+  static void answer_nothing(std::unique_ptr<ChannelReply> reply) { post(std::move(reply)); }
+
+ private:
+  static GVariant* string_parameter(std::string text) {
+    text.push_back('\0');
+    GBytes* bytes = bytes_taking(std::move(text));
+    // Answers are JSON text written by the shell, so valid UTF-8.
+    GVariant* parameter =
+        g_variant_ref_sink(g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, bytes, TRUE));
+    g_bytes_unref(bytes);
+    return parameter;
+  }
+
+  static void post(std::unique_ptr<ChannelReply> reply) {
     g_idle_add_full(G_PRIORITY_DEFAULT, &ChannelReply::deliver, reply.release(), nullptr);
   }
 
- private:
   static gboolean deliver(gpointer data) {
     std::unique_ptr<ChannelReply> self(static_cast<ChannelReply*>(data));
-    const std::string name(window::kCallMessage);
+    const char* name = webkit_user_message_get_name(self->message_);
     WebKitUserMessage* reply = nullptr;
     if (self->fd_ >= 0) {
       GUnixFDList* fds = g_unix_fd_list_new_from_array(&self->fd_, 1);  // takes the descriptor
       self->fd_ = -1;
-      reply = webkit_user_message_new_with_fd_list(name.c_str(), g_variant_new_string(""), fds);
+      reply = webkit_user_message_new_with_fd_list(name, g_variant_new_string(""), fds);
       g_object_unref(fds);
     } else {
-      reply = webkit_user_message_new(name.c_str(), self->parameters_);
+      reply = webkit_user_message_new(name, self->parameters_);
     }
     webkit_user_message_send_reply(self->message_, reply);
     return G_SOURCE_REMOVE;
@@ -210,6 +236,21 @@ class GtkWindowHandle final : public window::Window {
     gtk_window_present(GTK_WINDOW(window_));
     return true;
   }
+  // Puts a plain sentence where the page was, for when the page cannot be shown any more.
+  void show_sentence_instead_of_page(std::string_view sentence) {
+    if (sentence_shown_) return;
+    sentence_shown_ = true;
+    // The window keeps the view alive: automation and the window's commands still find it.
+    g_object_ref(view_);
+    gtk_container_remove(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    GtkWidget* label = gtk_label_new(std::string(sentence).c_str());
+    gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+    gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
+    gtk_label_set_selectable(GTK_LABEL(label), TRUE);
+    gtk_container_add(GTK_CONTAINER(window_), label);
+    gtk_widget_show(label);
+  }
+
   void run_script(const std::string& script) override {
     webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
                                         nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -219,6 +260,7 @@ class GtkWindowHandle final : public window::Window {
   std::string label_;
   GtkWidget* window_;
   WebKitWebView* view_;
+  bool sentence_shown_ = false;
 };
 
 class GtkApp final : public window::App {
@@ -318,7 +360,8 @@ class GtkApp final : public window::App {
     gtk_container_add(GTK_CONTAINER(top), GTK_WIDGET(view));
 
     auto handle = std::make_unique<GtkWindowHandle>(settings.label, top, view);
-    auto* binding = new WindowBinding{this, handle.get(), std::move(navigation)};
+    auto* binding =
+        new WindowBinding{this, handle.get(), std::move(navigation), settings.url, {}, {}};
     bindings_.emplace_back(binding);
     windows_.emplace(settings.label, std::move(handle));
 
@@ -326,6 +369,8 @@ class GtkApp final : public window::App {
     g_signal_connect(view, "decide-policy", G_CALLBACK(&GtkApp::on_decide_policy), binding);
     g_signal_connect(view, "load-changed", G_CALLBACK(&GtkApp::on_load_changed), binding);
     g_signal_connect(view, "close", G_CALLBACK(&GtkApp::on_view_close), binding);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(&GtkApp::on_web_process_ended),
+                     binding);
     g_signal_connect(top, "delete-event", G_CALLBACK(&GtkApp::on_delete_event), binding);
     g_signal_connect(top, "destroy", G_CALLBACK(&GtkApp::on_destroy), binding);
 
@@ -353,6 +398,10 @@ class GtkApp final : public window::App {
     GtkApp* app;
     GtkWindowHandle* window;
     window::NavigationHook navigation;
+    std::string page_url;
+    // Long answers of this view's page, waiting for its web process to ask for them.
+    window::LongAnswers long_answers;
+    window::PageRestarts restarts;
   };
 
   void quit(int code) {
@@ -411,20 +460,23 @@ class GtkApp final : public window::App {
     g_object_unref(response);
   }
 
-  // One call of the page channel: the caller key and the call, or the key alone with the call in
-  // the shared file that comes with the message. Only the bridge's checks of where it comes from
-  // run here; the call is read on the bridge's reader thread.
+  // One message of the page channel: a call, or the extension asking for a long answer. Only the
+  // bridge's checks of where a call comes from run here; the call is read on the bridge's reader
+  // thread, and a long answer's file is made on the answer writer's.
   static gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data) {
     auto* binding = static_cast<WindowBinding*>(data);
-    if (g_strcmp0(webkit_user_message_get_name(message),
-                  std::string(window::kCallMessage).c_str()) != 0) {
-      return FALSE;
+    const char* name = webkit_user_message_get_name(message);
+    if (g_strcmp0(name, std::string(window::kAnswerMessage).c_str()) == 0) {
+      binding->app->send_long_answer(*binding, message);
+      return TRUE;
     }
+    if (g_strcmp0(name, std::string(window::kCallMessage).c_str()) != 0) return FALSE;
     report_first_script();
     auto reply = std::make_unique<ChannelReply>(message);
     // The sink owns the reply; the bridge calls it exactly once, from whichever thread answers.
-    window::ReplySink sink = [reply = std::move(reply)](std::string text) mutable {
-      if (reply) ChannelReply::send(std::move(reply), std::move(text));
+    window::ReplySink sink = [reply = std::move(reply),
+                              waiting = &binding->long_answers](std::string text) mutable {
+      if (reply) ChannelReply::answer(std::move(reply), *waiting, std::move(text));
     };
     GVariant* parameters = webkit_user_message_get_parameters(message);
     if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ss)"))) {
@@ -450,6 +502,36 @@ class GtkApp final : public window::App {
     bridge.handle(uri ? uri : "", binding->window->label(), std::string(key) + std::string(call),
                   std::move(sink));
     return TRUE;
+  }
+
+  void send_long_answer(WindowBinding& binding, WebKitUserMessage* message) {
+    auto reply = std::make_unique<ChannelReply>(message);
+    GVariant* parameters = webkit_user_message_get_parameters(message);
+    std::optional<std::string> answer;
+    if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE_UINT64)) {
+      answer = binding.long_answers.take(g_variant_get_uint64(parameters));
+    }
+    if (!answer) {
+      ChannelReply::answer_nothing(std::move(reply));
+      return;
+    }
+    answer_writer_.post([reply = std::move(reply), answer = std::move(*answer)]() mutable {
+      ChannelReply::answer_from_file(std::move(reply), std::move(answer));
+    });
+  }
+
+  // Whatever ended the page's web process, its page ends as on a reload (listeners, calls in
+  // flight, answers waiting to be fetched) and starts again in a new one.
+  static void on_web_process_ended(WebKitWebView* view, WebKitWebProcessTerminationReason,
+                                   gpointer data) {
+    auto* binding = static_cast<WindowBinding*>(data);
+    binding->long_answers.drop_all();
+    binding->app->bridge_.page_started(binding->window->label());
+    if (binding->restarts.restart_after_end(std::chrono::steady_clock::now())) {
+      webkit_web_view_load_uri(view, binding->page_url.c_str());
+    } else {
+      binding->window->show_sentence_instead_of_page(window::kGaveUpMessage);
+    }
   }
 
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
@@ -582,6 +664,8 @@ class GtkApp final : public window::App {
   // Reads the page's calls away from the main loop. Declared after the bridge, so that it ends
   // (running what it was given) while the bridge it works for still exists.
   TaskThread reader_;
+  // Writes long answers into shared files when the page's web process asks for them.
+  TaskThread answer_writer_;
   bool automation_;
   GPtr<WebKitWebContext> web_context_;
   GList* icons_ = nullptr;
