@@ -117,9 +117,12 @@ class ChannelReply {
   // ticket until the extension asks for it (answer_from_file), so that no file is made before
   // the web process has room to take it.
   static void answer(std::unique_ptr<ChannelReply> reply, window::LongAnswers& waiting,
-                     std::string text) {
+                     std::uint64_t generation, std::string text) {
     if (text.size() > window::kInlineTextLength) {
-      reply->parameters_ = g_variant_ref_sink(g_variant_new_uint64(waiting.leave(std::move(text))));
+      // Nothing is kept for a web process that has ended: it would never ask.
+      if (const auto ticket = waiting.leave(std::move(text), generation)) {
+        reply->parameters_ = g_variant_ref_sink(g_variant_new_uint64(*ticket));
+      }
     } else {
       reply->parameters_ = string_parameter(std::move(text));
     }
@@ -474,9 +477,10 @@ class GtkApp final : public window::App {
     report_first_script();
     auto reply = std::make_unique<ChannelReply>(message);
     // The sink owns the reply; the bridge calls it exactly once, from whichever thread answers.
-    window::ReplySink sink = [reply = std::move(reply),
-                              waiting = &binding->long_answers](std::string text) mutable {
-      if (reply) ChannelReply::answer(std::move(reply), *waiting, std::move(text));
+    window::ReplySink sink = [reply = std::move(reply), waiting = &binding->long_answers,
+                              generation =
+                                  binding->long_answers.generation()](std::string text) mutable {
+      if (reply) ChannelReply::answer(std::move(reply), *waiting, generation, std::move(text));
     };
     GVariant* parameters = webkit_user_message_get_parameters(message);
     if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ss)"))) {
@@ -525,7 +529,7 @@ class GtkApp final : public window::App {
   static void on_web_process_ended(WebKitWebView* view, WebKitWebProcessTerminationReason,
                                    gpointer data) {
     auto* binding = static_cast<WindowBinding*>(data);
-    binding->long_answers.drop_all();
+    binding->long_answers.process_ended();
     binding->app->bridge_.page_started(binding->window->label());
     if (binding->restarts.restart_after_end(std::chrono::steady_clock::now())) {
       webkit_web_view_load_uri(view, binding->page_url.c_str());

@@ -88,9 +88,12 @@ describe('the page channel under bursts', { skip: skipWithoutDriver(), timeout: 
       await app.execute('document.__e2eBase = arguments[0]; return true;', [base]);
 
       const sampling = sampleOpenFiles([before.app, webProcess]);
-      const result = await app.executeAsync(burst.script, [burst.count]);
+      // The figures are printed whatever happens: they tell how close a failing burst came.
+      const result = await app.executeAsync(burst.script, [burst.count]).finally(() => {
+        const peaks = sampling.stop();
+        console.log(`${burst.name}: peak open files: app ${peaks[before.app]}, web process ${peaks[webProcess]} (limit ${DESKTOP_OPEN_FILES})`);
+      });
       const peaks = sampling.stop();
-      console.log(`${burst.name}: peak open files: app ${peaks[before.app]}, web process ${peaks[webProcess]} (limit ${DESKTOP_OPEN_FILES})`);
 
       assert.equal(result.answered, burst.count, JSON.stringify(result.first));
       // The same web process answered them all and still runs the page.

@@ -67,19 +67,27 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-TEST(LongAnswers, EachAnswerIsTakenOnceByItsTicketAndDroppedWithItsProcess) {
+TEST(LongAnswers, EachAnswerIsTakenOnceByItsTicketAndEndsWithItsProcess) {
   LongAnswers answers;
-  const auto first = answers.leave("first");
-  const auto second = answers.leave("second");
-  EXPECT_NE(first, second);
-  EXPECT_EQ(answers.take(second), "second");
-  EXPECT_EQ(answers.take(second), std::nullopt);
-  EXPECT_EQ(answers.take(second + 100), std::nullopt);
-  answers.drop_all();
-  EXPECT_EQ(answers.take(first), std::nullopt);
+  const auto process = answers.generation();
+  const auto first = answers.leave("first", process);
+  const auto second = answers.leave("second", process);
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(*first, *second);
+  EXPECT_EQ(answers.take(*second), "second");
+  EXPECT_EQ(answers.take(*second), std::nullopt);
+  EXPECT_EQ(answers.take(*second + 100), std::nullopt);
+
+  answers.process_ended();
+  EXPECT_EQ(answers.take(*first), std::nullopt);
+  // An answer to a call of the ended process, coming late, is not kept for a request that
+  // cannot come.
+  EXPECT_EQ(answers.leave("late", process), std::nullopt);
   EXPECT_EQ(answers.size(), 0u);
-  // Tickets are not given again after a drop: a late request from the old process finds nothing.
-  EXPECT_GT(answers.leave("third"), second);
+  // The next process's tickets are new ones.
+  const auto third = answers.leave("third", answers.generation());
+  ASSERT_TRUE(third);
+  EXPECT_GT(*third, *second);
 }
 
 }  // namespace

@@ -2,8 +2,14 @@
 
 namespace quorvane::window {
 
-std::uint64_t LongAnswers::leave(std::string answer) {
+std::uint64_t LongAnswers::generation() const {
   const std::lock_guard lock(mutex_);
+  return generation_;
+}
+
+std::optional<std::uint64_t> LongAnswers::leave(std::string answer, std::uint64_t generation) {
+  const std::lock_guard lock(mutex_);
+  if (generation != generation_) return std::nullopt;  // freed outside the lock, as it leaves
   const std::uint64_t ticket = next_ticket_++;
   answers_.emplace(ticket, std::move(answer));
   return ticket;
@@ -18,10 +24,11 @@ std::optional<std::string> LongAnswers::take(std::uint64_t ticket) {
   return answer;
 }
 
-void LongAnswers::drop_all() {
+void LongAnswers::process_ended() {
   std::map<std::uint64_t, std::string> dropped;
   {
     const std::lock_guard lock(mutex_);
+    ++generation_;
     dropped.swap(answers_);
   }
 }

@@ -87,18 +87,24 @@ class OrderedFileLane {
 
 // The shell's long answers that wait until the extension asks for them, each under a ticket.
 // Safe from any thread: answers are left from the threads that answer, taken on the window's.
+// Each web process of the view is one generation: what a process that has ended would have asked
+// for is dropped with it, and an answer to one of its calls that comes later is not kept.
 class LongAnswers {
  public:
-  // Keeps the answer and gives the ticket that takes it.
-  [[nodiscard]] std::uint64_t leave(std::string answer);
+  // The generation of the web process running now.
+  [[nodiscard]] std::uint64_t generation() const;
+  // Keeps the answer to a call of the process of `generation` and gives the ticket that takes
+  // it; nullopt, keeping nothing, when that process has ended.
+  [[nodiscard]] std::optional<std::uint64_t> leave(std::string answer, std::uint64_t generation);
   // The answer under `ticket`, once; nullopt for a ticket that was never given or was taken.
   [[nodiscard]] std::optional<std::string> take(std::uint64_t ticket);
-  // The web process that would ask for the answers left so far has ended: they are dropped.
-  void drop_all();
+  // The web process ended: what it would have asked for is dropped, and a new generation begins.
+  void process_ended();
   [[nodiscard]] std::size_t size() const;
 
  private:
   mutable std::mutex mutex_;
+  std::uint64_t generation_ = 0;
   std::uint64_t next_ticket_ = 1;
   std::map<std::uint64_t, std::string> answers_;
 };
