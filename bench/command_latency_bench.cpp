@@ -8,7 +8,14 @@
 // 3. 10,000 sign_out refused while a browser sign-in waits, against 10,000 set_background_running
 //    (refused on the queue), in alternating rounds of 1,000: time on the dispatching thread per
 //    call, and until the last answer arrived.
+// 4. Links whose xdg-open runs on long after it answered, opened in waves that fit the launcher's
+//    bound (a stand-in on PATH that waits on a lock the benchmark holds): how many were refused,
+//    the descriptors they hold, and the answer time of a link whose xdg-open exits at once with
+//    none and with all of them running; then whether they are reaped once they end.
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +23,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,11 +53,16 @@ double ms_since(Clock::time_point start) {
 class Answers {
  public:
   commands::Responder responder() {
-    return commands::Responder([this](commands::CommandAnswer) {
+    return commands::Responder([this](commands::CommandAnswer answer) {
       std::lock_guard lock(mutex_);
       ++count_;
+      if (!answer) ++refused_;
       arrived_.notify_all();
     });
+  }
+  std::size_t refused() {
+    std::lock_guard lock(mutex_);
+    return refused_;
   }
   bool wait_for(std::size_t n, std::chrono::seconds limit = std::chrono::seconds(60)) {
     std::unique_lock lock(mutex_);
@@ -64,6 +77,7 @@ class Answers {
   std::mutex mutex_;
   std::condition_variable arrived_;
   std::size_t count_ = 0;
+  std::size_t refused_ = 0;
 };
 
 // A browser that opens every address and whose user never comes back.
@@ -179,10 +193,70 @@ void refused_sign_ins() {
   sign_in.wait_for(1);
 }
 
+long open_descriptors() {
+  return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+}
+
+void long_lived_launchers() {
+  constexpr int kLongLived = 256;
+  constexpr int kWave = static_cast<int>(shell::XdgOpenLauncher::kMaxHandingOver);
+  constexpr int kSamples = 30;
+  World world(std::make_shared<shell::XdgOpenLauncher>(std::chrono::milliseconds(100)));
+  const fs::path bin = world.dir / "bin";
+  fs::create_directories(bin);
+  const fs::path lock_path = world.dir / "lock";
+  const int lock = ::open(lock_path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+  if (lock < 0 || ::flock(lock, LOCK_EX) != 0) return;
+  std::ofstream(bin / "xdg-open") << "#!/bin/sh\ncase \"$1\" in */ends) exit 0;; esac\n"
+                                  << "exec flock -s '" << lock_path.string() << "' true\n";
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  ::setenv("PATH", (bin.string() + ":" + old_path).c_str(), 1);
+
+  const auto quick_link_ms = [&] {
+    std::vector<double> samples;
+    for (int i = 0; i < kSamples; ++i) {
+      samples.push_back(world.latency("open_external", {{"url", "https://example.com/ends"}}));
+    }
+    std::ranges::sort(samples);
+    return samples[samples.size() / 2];
+  };
+  const double alone = quick_link_ms();
+  const long descriptors_before = open_descriptors();
+  std::size_t refused = 0;
+  for (int sent = 0; sent < kLongLived; sent += kWave) {
+    Answers wave;
+    for (int i = 0; i < kWave; ++i) {
+      world.send("open_external", {{"url", "https://example.com/stays"}}, wave);
+    }
+    wave.wait_for(kWave);
+    refused += wave.refused();
+  }
+  const long beside_them = open_descriptors();
+  const double beside = quick_link_ms();
+  std::printf(
+      "%d links whose xdg-open runs on, in waves of %d: %zu refused; open descriptors %ld before, "
+      "%ld beside them\n"
+      "a link whose xdg-open exits at once: median %.2f ms alone, %.2f ms beside them\n",
+      kLongLived, kWave, refused, descriptors_before, beside_them, alone, beside);
+
+  // They all end together; the stand-in's own wake-up takes most of the wait.
+  ::close(lock);
+  const long settled = descriptors_before - 1;  // the lock's own is closed too
+  const auto released = Clock::now();
+  while (open_descriptors() > settled && ms_since(released) < 20000) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::printf("once they end: open descriptors %ld (%ld without the lock's)\n", open_descriptors(),
+              settled);
+  ::setenv("PATH", old_path.c_str(), 1);
+}
+
 }  // namespace
 
 int main() {
   slow_revocation();
   launchers_that_never_return();
   refused_sign_ins();
+  long_lived_launchers();
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "fake_identity_provider.h"
 #include "loopback_client.h"
 #include "loopback_http_server.h"
+#include "quorvane/oauth/loopback_socket.h"
 #include "shell/app_state_builder.h"
 #include "shell/xdg_open_launcher.h"
 #include "signin/stored_credentials.h"
@@ -275,6 +277,39 @@ class DispatcherSignInTest : public DispatcherTest {
     state_->oauth_config = std::make_shared<const shell::OAuthConfig>(
         shell::OAuthConfig{"https://auth.example.test", "QvDesktopTest001"});
   }
+  void TearDown() override {
+    if (!release_.empty()) std::ofstream(release_) << "go";
+    if (!old_path_.empty()) ::setenv("PATH", old_path_.c_str(), 1);
+    DispatcherTest::TearDown();
+  }
+
+  // Puts first on PATH an xdg-open that notes its address in started_ and then runs until the
+  // test ends, as one that runs the browser in the foreground does.
+  void install_xdg_open_that_never_returns() {
+    release_ = dir_ / "release";
+    started_ = dir_ / "started";
+    const fs::path bin = dir_ / "bin";
+    fs::create_directories(bin);
+    std::ofstream(bin / "xdg-open")
+        << "#!/bin/sh\necho \"$1\" >> '" << started_.string() << "'\nwhile [ -d '" << dir_.string()
+        << "' ] && [ ! -e '" << release_.string() << "' ]; do sleep 0.05; done\n";
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    ::setenv("PATH", (bin.string() + ":" + old_path_).c_str(), 1);
+  }
+  // The addresses that xdg-open was started with, once there are `n` of them (ten seconds at
+  // most).
+  std::vector<std::string> wait_for_started(std::size_t n) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::vector<std::string> started;
+    while (true) {
+      started.clear();
+      std::istringstream lines(read_file(started_));
+      for (std::string line; std::getline(lines, line);) started.push_back(line);
+      if (started.size() >= n || std::chrono::steady_clock::now() >= deadline) return started;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
 
   // Starts a browser sign-in whose browser opens but whose user never comes back; returns the
   // port of its waiting listener.
@@ -302,7 +337,50 @@ class DispatcherSignInTest : public DispatcherTest {
   }
 
   std::shared_ptr<HeldLauncher> browser_ = std::make_shared<HeldLauncher>();
+  fs::path started_;
+  fs::path release_;
+  std::string old_path_;
 };
+
+// xdg-open may run the browser in the foreground and never return. Links opened that way are
+// each handed over, however many there are, and leave the browser to the sign-in.
+TEST_F(DispatcherSignInTest, LinksWhoseXdgOpenNeverReturnsLeaveTheBrowserToTheSignIn) {
+  install_xdg_open_that_never_returns();
+  state_->browser_launcher = std::make_shared<shell::XdgOpenLauncher>();
+  std::vector<CommandAnswerProbe> links(9);
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    ASSERT_TRUE(dispatch_command(*state_, runtime_, command_thread_, "open_external",
+                                 {{"url", "https://example.com/" + std::to_string(i)}},
+                                 links[i].responder()));
+  }
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    // Handed over after the launcher's 5 s; twice that only so as to fail rather than hang.
+    const auto answer = links[i].wait(std::chrono::seconds(10));
+    ASSERT_TRUE(answer.has_value()) << "link " << i << " unanswered";
+    EXPECT_EQ(*answer ? (*answer)->dump() : "error: " + answer->error(), "null") << "link " << i;
+  }
+
+  CommandAnswerProbe sign_in;
+  ASSERT_TRUE(dispatch_command(*state_, runtime_, command_thread_, "sign_in_browser",
+                               Json::object(), sign_in.responder()));
+  auto started = wait_for_started(links.size() + 1);
+  ASSERT_EQ(started.size(), links.size() + 1);
+  // The links' programs were started in turn but note their addresses as they get to it.
+  std::sort(started.begin(), started.end() - 1);
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    EXPECT_EQ(started[i], "https://example.com/" + std::to_string(i));
+  }
+  EXPECT_TRUE(started.back().starts_with("https://auth.example.test/")) << started.back();
+  EXPECT_NE(started.back().find("code_challenge_method=S256"), std::string::npos);
+  // Nobody comes back from this browser: refuse the consent in its place.
+  const int port = listener_port(started.back());
+  ASSERT_GT(port, 0);
+  oauth::send_release_request(static_cast<std::uint16_t>(port));
+  const auto answer = sign_in.wait(std::chrono::seconds(15));
+  ASSERT_TRUE(answer.has_value());
+  ASSERT_FALSE(answer->has_value());
+  EXPECT_EQ(answer->error(), "Sign-in was cancelled.");
+}
 
 // What may hold a command up for seconds: a browser sign-in waiting for the user, a sign-out
 // whose identity provider is slow to answer the revocation, launchers that never return.
@@ -330,12 +408,6 @@ void wait_for_first_request(const testing::FakeIdentityProvider& provider) {
 
 class NothingWaitsTest : public DispatcherSignInTest, public ::testing::WithParamInterface<Holder> {
  protected:
-  void TearDown() override {
-    if (!release_.empty()) std::ofstream(release_) << "go";
-    if (!old_path_.empty()) ::setenv("PATH", old_path_.c_str(), 1);
-    DispatcherSignInTest::TearDown();
-  }
-
   // A sign-out that has reached the identity provider, which answers after `delay`.
   void start_slow_sign_out(CommandAnswerProbe& probe, std::chrono::milliseconds delay) {
     browser_->release(true);
@@ -355,16 +427,7 @@ class NothingWaitsTest : public DispatcherSignInTest, public ::testing::WithPara
   // xdg-open programs that run until the test ends, at most `max_running` of them; the browser
   // sign-in and one link are waiting on them, so the launcher is full.
   void start_launchers_that_never_return(CommandAnswerProbe& sign_in, CommandAnswerProbe& link) {
-    release_ = dir_ / "release";
-    const fs::path bin = dir_ / "bin";
-    fs::create_directories(bin);
-    const fs::path started = dir_ / "started";
-    std::ofstream(bin / "xdg-open")
-        << "#!/bin/sh\necho \"$1\" >> '" << started.string() << "'\nwhile [ -d '" << dir_.string()
-        << "' ] && [ ! -e '" << release_.string() << "' ]; do sleep 0.05; done\n";
-    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
-    old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
-    ::setenv("PATH", (bin.string() + ":" + old_path_).c_str(), 1);
+    install_xdg_open_that_never_returns();
     xdg_open_ = std::make_shared<shell::XdgOpenLauncher>(std::chrono::seconds(30), 2);
     state_->browser_launcher = xdg_open_;
     ASSERT_TRUE(dispatch_command(*state_, runtime_, command_thread_, "sign_in_browser",
@@ -372,18 +435,11 @@ class NothingWaitsTest : public DispatcherSignInTest, public ::testing::WithPara
     ASSERT_TRUE(dispatch_command(*state_, runtime_, command_thread_, "open_external",
                                  {{"url", "https://example.com/held"}}, link.responder()));
     // Once both have started their xdg-open, a third address finds the launcher full.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::ranges::count(read_file(started), '\n') < 2 &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_EQ(std::ranges::count(read_file(started), '\n'), 2);
+    ASSERT_EQ(wait_for_started(2).size(), 2u);
   }
 
   testing::FakeIdentityProvider provider_;
   std::shared_ptr<shell::XdgOpenLauncher> xdg_open_;
-  fs::path release_;
-  std::string old_path_;
 };
 
 // While one command waits on the user, the network or a program, a sign-in command is refused at

@@ -5,9 +5,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -127,11 +129,15 @@ class XdgOpenLauncherTest : public ::testing::Test {
     fs::permissions(script, fs::perms::owner_all);
     ::setenv("PATH", (dir_.string() + ":" + old_path_).c_str(), 1);
   }
-  // An xdg-open that runs until the test lets it go, as a browser run in the foreground does.
+  // An xdg-open that runs until the test lets it go, as a browser run in the foreground does,
+  // except for an address ending in "/ends", which it hands over and leaves at once. It notes
+  // its process id in the file "pids".
   void install_hanging_stand_in() {
     const fs::path script = dir_ / "xdg-open";
-    std::ofstream(script) << "#!/bin/sh\nwhile [ -d '" << dir_.string() << "' ] && [ ! -e '"
-                          << (dir_ / "release").string() << "' ]; do sleep 0.05; done\nexit 0\n";
+    std::ofstream(script) << "#!/bin/sh\necho $$ >> '" << (dir_ / "pids").string()
+                          << "'\ncase \"$1\" in */ends) exit 0;; esac\nwhile [ -d '"
+                          << dir_.string() << "' ] && [ ! -e '" << (dir_ / "release").string()
+                          << "' ]; do sleep 0.05; done\nexit 0\n";
     fs::permissions(script, fs::perms::owner_all);
     ::setenv("PATH", (dir_.string() + ":" + old_path_).c_str(), 1);
   }
@@ -177,40 +183,95 @@ TEST_F(XdgOpenLauncherTest, FailsWhenXdgOpenFailsOrIsMissing) {
   EXPECT_FALSE(shell::XdgOpenLauncher().open("https://example.com/"));
 }
 
-// Outside a desktop session xdg-open may run the browser in the foreground and never return:
-// the caller is not held at all, the address counts as handed over after the limit, and only a
-// bounded number of such programs are left running; beyond them a link is refused at once.
-TEST_F(XdgOpenLauncherTest, LaunchersThatNeverReturnHoldNobodyAndStayBounded) {
+// Outside a desktop session xdg-open may run the browser in the foreground and never return. The
+// caller is never held, and such a program, once it has answered, takes no room from the links
+// after it; only launches still inside their hand-over limit count against the bound, and a
+// caller that waits (the browser sign-in) is never refused for want of room.
+TEST_F(XdgOpenLauncherTest, OnlyLaunchesInsideTheirLimitCountAgainstTheBound) {
   install_hanging_stand_in();
-  shell::XdgOpenLauncher launcher(2s, 2);
-  std::vector<std::unique_ptr<testing::CommandAnswerProbe>> links;
-  const auto started = std::chrono::steady_clock::now();
-  for (int i = 0; i < 3; ++i) {
-    links.push_back(std::make_unique<testing::CommandAnswerProbe>());
-    open_external(&launcher, "https://example.com/" + std::to_string(i), links.back()->responder());
+  enum class Next { Link, SignIn };
+  struct Case {
+    const char* name;
+    std::string first;      // the address of the two links opened first
+    bool wait_for_answers;  // until both have answered
+    Next next;
+    bool opened;
+  };
+  const std::vector<Case> cases = {
+      {"two links inside their limit, then a link", "https://example.com/hangs", false, Next::Link,
+       false},
+      {"two links inside their limit, then the sign-in", "https://example.com/hangs", false,
+       Next::SignIn, true},
+      {"two links running past their limit, then a link", "https://example.com/hangs", true,
+       Next::Link, true},
+      {"two links that ended, then a link", "https://example.com/ends", true, Next::Link, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shell::XdgOpenLauncher launcher(2s, 2);
+    std::vector<testing::CommandAnswerProbe> first(2);
+    for (auto& probe : first) open_external(&launcher, c.first, probe.responder());
+    if (c.first.ends_with("/hangs")) {
+      EXPECT_EQ(first[0].count() + first[1].count(), 0u) << "the caller waited for xdg-open";
+    }
+    if (c.wait_for_answers) {
+      for (auto& probe : first) {
+        const auto answer = probe.wait(10s);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_TRUE(answer->has_value()) << "a link still opening after the limit was refused";
+      }
+    }
+    if (c.next == Next::SignIn) {
+      EXPECT_EQ(launcher.open("https://example.com/ends"), c.opened);
+      continue;
+    }
+    testing::CommandAnswerProbe next;
+    open_external(&launcher, "https://example.com/ends", next.responder());
+    if (!c.opened) {
+      // Refused without starting a program, so at once.
+      ASSERT_EQ(next.count(), 1u);
+      EXPECT_EQ(next.wait()->error(), "The link could not be opened.");
+    } else {
+      const auto answer = next.wait(10s);
+      ASSERT_TRUE(answer.has_value());
+      EXPECT_TRUE(answer->has_value()) << "refused";
+    }
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 1500ms) << "the caller waited for xdg-open";
-  // The third found two still running and was refused without starting a third.
-  ASSERT_EQ(links[2]->count(), 1u);
-  EXPECT_EQ(links[2]->wait()->error(), "The link could not be opened.");
-  EXPECT_EQ(links[0]->count(), 0u);
-  for (int i = 0; i < 2; ++i) {
-    const auto handed_over = links[i]->wait(10s);
-    ASSERT_TRUE(handed_over.has_value());
-    EXPECT_TRUE(handed_over->has_value()) << "a link still opening after the limit was refused";
-  }
-  EXPECT_GE(std::chrono::steady_clock::now() - started, 2s);
-  EXPECT_FALSE(launcher.open("https://example.com/full")) << "the bound was not kept";
+}
 
-  // Once they end, links open again.
-  release_hanging();
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  bool opened = false;
-  while (!opened && std::chrono::steady_clock::now() < deadline) {
-    opened = launcher.open("https://example.com/again");
-    if (!opened) std::this_thread::sleep_for(20ms);
+// Programs that run long after they answered are still waited for: each is reaped when it ends
+// and its descriptor let go, so none is left a zombie.
+TEST_F(XdgOpenLauncherTest, ProgramsThatEndLongAfterAnsweringAreReaped) {
+  install_hanging_stand_in();
+  const auto open_descriptors = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+  };
+  shell::XdgOpenLauncher launcher(500ms, 2);
+  const auto before = open_descriptors();
+  for (int i = 0; i < 4; ++i) {
+    testing::CommandAnswerProbe link;
+    open_external(&launcher, "https://example.com/hangs", link.responder());
+    const auto answer = link.wait(10s);
+    ASSERT_TRUE(answer.has_value());
+    ASSERT_TRUE(answer->has_value());
   }
-  EXPECT_TRUE(opened);
+  std::vector<std::string> pids;
+  {
+    std::ifstream in(dir_ / "pids");
+    for (std::string pid; std::getline(in, pid);) pids.push_back(pid);
+  }
+  ASSERT_EQ(pids.size(), 4u);
+  release_hanging();
+  const auto gone = [&] {
+    return std::ranges::none_of(
+        pids, [](const std::string& pid) { return fs::exists(fs::path("/proc") / pid); });
+  };
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while ((!gone() || open_descriptors() != before) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_TRUE(gone()) << "a program that ended was left unreaped";
+  EXPECT_EQ(open_descriptors(), before);
 }
 
 // Closing does not wait for xdg-open: a caller still waiting is told no at once.

@@ -64,9 +64,10 @@ std::optional<bool> reap(pid_t pid) {
 
 }  // namespace
 
-XdgOpenLauncher::XdgOpenLauncher(std::chrono::milliseconds hand_over_limit, std::size_t max_running)
+XdgOpenLauncher::XdgOpenLauncher(std::chrono::milliseconds hand_over_limit,
+                                 std::size_t max_handing_over)
     : hand_over_limit_(hand_over_limit),
-      max_running_(max_running),
+      max_handing_over_(max_handing_over),
       wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 XdgOpenLauncher::~XdgOpenLauncher() {
@@ -75,9 +76,19 @@ XdgOpenLauncher::~XdgOpenLauncher() {
 }
 
 void XdgOpenLauncher::open_then(const std::string& url, Opened opened) {
+  launch(url, std::move(opened), Room::Bounded);
+}
+
+std::size_t XdgOpenLauncher::handing_over() const {
+  return static_cast<std::size_t>(
+      std::ranges::count_if(children_, [](const Child& child) { return child.opened != nullptr; }));
+}
+
+void XdgOpenLauncher::launch(const std::string& url, Opened opened, Room room) {
   std::unique_lock lock(mutex_);
   std::optional<pid_t> pid;
-  if (!stopping_ && wake_fd_ >= 0 && children_.size() < max_running_ && start_watcher()) {
+  const bool room_left = room == Room::Always || handing_over() < max_handing_over_;
+  if (!stopping_ && wake_fd_ >= 0 && room_left && start_watcher()) {
     pid = spawn_xdg_open(url);
   }
   if (!pid) {
@@ -108,11 +119,14 @@ bool XdgOpenLauncher::open(const std::string& url) {
     std::optional<bool> accepted;
   };
   auto outcome = std::make_shared<Outcome>();
-  open_then(url, [outcome](bool accepted) {
-    std::lock_guard lock(outcome->mutex);
-    outcome->accepted = accepted;
-    outcome->told.notify_all();
-  });
+  launch(
+      url,
+      [outcome](bool accepted) {
+        std::lock_guard lock(outcome->mutex);
+        outcome->accepted = accepted;
+        outcome->told.notify_all();
+      },
+      Room::Always);
   std::unique_lock lock(outcome->mutex);
   outcome->told.wait(lock, [&] { return outcome->accepted.has_value(); });
   return *outcome->accepted;

@@ -18,12 +18,14 @@ class XdgOpenLauncher final : public BrowserLauncher {
   // Outside a desktop session xdg-open may run the browser itself in the foreground and return
   // only when the browser closes; by then the address has long been handed over.
   static constexpr std::chrono::milliseconds kHandOverLimit{5000};
-  // xdg-open programs that have not ended yet, at most; an address beyond them is refused rather
-  // than starting ever more of them.
-  static constexpr std::size_t kMaxRunning = 8;
+  // Launches still inside their hand-over limit, at most, before a link is refused rather than
+  // starting ever more programs at once. Programs that have answered count for nothing: one that
+  // runs the browser in the foreground may run for hours, and is only waited for to be reaped.
+  // Far more than a person opens in one limit's time.
+  static constexpr std::size_t kMaxHandingOver = 16;
 
   explicit XdgOpenLauncher(std::chrono::milliseconds hand_over_limit = kHandOverLimit,
-                           std::size_t max_running = kMaxRunning);
+                           std::size_t max_handing_over = kMaxHandingOver);
   ~XdgOpenLauncher() override;
   XdgOpenLauncher(const XdgOpenLauncher&) = delete;
   XdgOpenLauncher& operator=(const XdgOpenLauncher&) = delete;
@@ -32,9 +34,11 @@ class XdgOpenLauncher final : public BrowserLauncher {
   // addresses reach the browser in the order given, and leaves the wait for it to one watching
   // thread: accepted when it exits with status 0, or when it is still running after the
   // hand-over limit (it is then reaped whenever it ends). Refused when it cannot be started,
-  // exits otherwise, or `max_running` of them are still running.
+  // exits otherwise, or `max_handing_over` launches are still inside their limit.
   void open_then(const std::string& url, Opened opened) override;
-  // `open_then`, waiting for the outcome.
+  // `open_then`, waiting for the outcome, and never refused for want of room: a caller that
+  // waits has one launch at a time, so it cannot flood anything, and the browser sign-in, which
+  // waits, must not be kept out by the links that the page opened.
   bool open(const std::string& url) override;
   // The programs still running are left to run (one may be the user's browser); the watching
   // thread is joined.
@@ -48,13 +52,17 @@ class XdgOpenLauncher final : public BrowserLauncher {
     Opened opened;  // empty once told
   };
 
+  enum class Room { Bounded, Always };
+  void launch(const std::string& url, Opened opened, Room room);
   // Starts the watching thread unless it runs; false when it cannot. Called under mutex_.
   bool start_watcher();
+  // Children not yet told their outcome. Called under mutex_.
+  std::size_t handing_over() const;
   void watch();
   void wake_watcher();
 
   std::chrono::milliseconds hand_over_limit_;
-  std::size_t max_running_;
+  std::size_t max_handing_over_;
   int wake_fd_ = -1;
 
   std::mutex mutex_;
