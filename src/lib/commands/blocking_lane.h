@@ -26,17 +26,7 @@ class BlockingLane {
   // As Runtime::run_blocking, through the lane.
   template <class T>
   void run(std::move_only_function<T()> job, std::move_only_function<void(std::optional<T>)> then) {
-    spawn([this, job = std::move(job), then = std::move(then)]() mutable {
-      std::optional<T> result;
-      try {
-        result.emplace(job());
-      } catch (...) {
-        result.reset();
-      }
-      runtime_.spawn([then = std::move(then), result = std::move(result)]() mutable {
-        then(std::move(result));
-      });
-    });
+    spawn(runtime_.then_on_worker(std::move(job), std::move(then)));
   }
 
   [[nodiscard]] std::size_t running() const;

@@ -64,7 +64,15 @@ class Runtime {
   template <class T>
   void run_blocking(std::move_only_function<T()> job,
                     std::move_only_function<void(std::optional<T>)> then) {
-    spawn_blocking([this, job = std::move(job), then = std::move(then)]() mutable {
+    spawn_blocking(then_on_worker(std::move(job), std::move(then)));
+  }
+
+  // The blocking job that runs `job` and hands its result to `then` on a worker, as
+  // run_blocking does, for a caller that puts it on the pool its own way (a BlockingLane).
+  template <class T>
+  Task then_on_worker(std::move_only_function<T()> job,
+                      std::move_only_function<void(std::optional<T>)> then) {
+    return [this, job = std::move(job), then = std::move(then)]() mutable {
       std::optional<T> result;
       try {
         result.emplace(job());
@@ -74,7 +82,7 @@ class Runtime {
       spawn([then = std::move(then), result = std::move(result)]() mutable {
         then(std::move(result));
       });
-    });
+    };
   }
 
   // The lane of the blocking pool that the page's service requests take.

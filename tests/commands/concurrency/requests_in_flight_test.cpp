@@ -23,6 +23,37 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Sends `calls` api_request calls at once for /api/v1/item/<i> of `server`, then checks that
+// each is answered once, with its own item.
+void request_items_at_once(testing::LoopbackHttpServer& server, int calls,
+                           RuntimeSettings settings) {
+  shell::AppState state;
+  state.api_base_url = server.url("/api");
+  std::vector<std::unique_ptr<testing::CommandAnswerProbe>> probes;
+  {
+    Runtime runtime(std::move(settings));
+    CommandThread command_thread;
+    for (int i = 0; i < calls; ++i) {
+      probes.push_back(std::make_unique<testing::CommandAnswerProbe>());
+      const Json args = {{"request",
+                          {{"method", "GET"},
+                           {"url", server.url("/api/v1/item/" + std::to_string(i))},
+                           {"headers", Json::array()}}}};
+      ASSERT_TRUE(dispatch_command(state, runtime, command_thread, "api_request", args,
+                                   probes.back()->responder()));
+    }
+    for (int i = 0; i < calls; ++i) {
+      const auto answer = probes[i]->wait();
+      ASSERT_TRUE(answer.has_value());
+      ASSERT_TRUE(answer->has_value()) << answer->error();
+      EXPECT_EQ((**answer)["status"], 200);
+      EXPECT_EQ(base64::decode_strict((**answer)["bodyBase64"].get<std::string>()),
+                "item " + std::to_string(i));
+    }
+  }
+  for (const auto& probe : probes) EXPECT_EQ(probe->count(), 1u);
+}
+
 TEST(RequestsInFlight, AllCallsAreOpenAtOnceAndEachGetsItsAnswer) {
   constexpr int kCalls = 12;
   std::mutex mutex;
@@ -45,32 +76,7 @@ TEST(RequestsInFlight, AllCallsAreOpenAtOnceAndEachGetsItsAnswer) {
                         res.set_content("item " + req.matches[1].str(), "text/plain");
                       });
   server.start();
-
-  shell::AppState state;
-  state.api_base_url = server.url("/api");
-  std::vector<std::unique_ptr<testing::CommandAnswerProbe>> probes;
-  {
-    Runtime runtime(RuntimeSettings{.workers = 2});
-    CommandThread command_thread;
-    for (int i = 0; i < kCalls; ++i) {
-      probes.push_back(std::make_unique<testing::CommandAnswerProbe>());
-      const Json args = {{"request",
-                          {{"method", "GET"},
-                           {"url", server.url("/api/v1/item/" + std::to_string(i))},
-                           {"headers", Json::array()}}}};
-      ASSERT_TRUE(dispatch_command(state, runtime, command_thread, "api_request", args,
-                                   probes.back()->responder()));
-    }
-    for (int i = 0; i < kCalls; ++i) {
-      const auto answer = probes[i]->wait();
-      ASSERT_TRUE(answer.has_value());
-      ASSERT_TRUE(answer->has_value()) << answer->error();
-      EXPECT_EQ((**answer)["status"], 200);
-      EXPECT_EQ(base64::decode_strict((**answer)["bodyBase64"].get<std::string>()),
-                "item " + std::to_string(i));
-    }
-  }
-  for (const auto& probe : probes) EXPECT_EQ(probe->count(), 1u);
+  request_items_at_once(server, kCalls, RuntimeSettings{.workers = 2});
 }
 
 // A burst larger than the lane of service requests: never more than its limit are open at once
@@ -99,30 +105,8 @@ TEST(RequestsInFlight, ABurstBeyondTheLimitWaitsItsTurnAndEveryCallIsAnswered) {
                         res.set_content("item " + req.matches[1].str(), "text/plain");
                       });
   server.start();
-
-  shell::AppState state;
-  state.api_base_url = server.url("/api");
-  std::vector<std::unique_ptr<testing::CommandAnswerProbe>> probes;
-  {
-    Runtime runtime(RuntimeSettings{.workers = 2, .max_service_requests = kLimit});
-    CommandThread command_thread;
-    for (int i = 0; i < kCalls; ++i) {
-      probes.push_back(std::make_unique<testing::CommandAnswerProbe>());
-      const Json args = {{"request",
-                          {{"method", "GET"},
-                           {"url", server.url("/api/v1/item/" + std::to_string(i))},
-                           {"headers", Json::array()}}}};
-      ASSERT_TRUE(dispatch_command(state, runtime, command_thread, "api_request", args,
-                                   probes.back()->responder()));
-    }
-    for (int i = 0; i < kCalls; ++i) {
-      const auto answer = probes[i]->wait();
-      ASSERT_TRUE(answer.has_value());
-      ASSERT_TRUE(answer->has_value()) << answer->error();
-      EXPECT_EQ(base64::decode_strict((**answer)["bodyBase64"].get<std::string>()),
-                "item " + std::to_string(i));
-    }
-  }
+  request_items_at_once(server, kCalls,
+                        RuntimeSettings{.workers = 2, .max_service_requests = kLimit});
   EXPECT_GE(most_open, 2) << "the calls did not overlap at all";
   EXPECT_LE(most_open, static_cast<int>(kLimit));
 }
