@@ -1,5 +1,6 @@
 import { useEffect, useRef, type KeyboardEvent, type RefObject } from "react";
 import { bringIntoView } from "./bringIntoView";
+import { moveFocus } from "./moveFocus";
 
 const FOCUSABLE = 'button, input, select, textarea, a[href], [tabindex]:not([tabindex="-1"])';
 
@@ -48,14 +49,15 @@ export function useDialogFocus<T extends HTMLElement>(onEscape: (() => void) | n
     if (firstDrawing) {
       if (opening !== undefined) openers.set(opening, opener);
       if (root) bringIntoView(root);
-      focusableWithin(root)[0]?.focus({ preventScroll: true });
+      const first = focusableWithin(root)[0];
+      if (first) moveFocus(first, { preventScroll: true });
     }
     return () => {
       const active = document.activeElement;
       const lost = !takesFocus(active) || (root?.contains(active) ?? false);
       if (!lost) return;
       const target = takesFocus(opener) ? opener : returnTo?.current;
-      if (takesFocus(target)) target.focus();
+      if (takesFocus(target)) moveFocus(target);
     };
   }, [opening, returnTo]);
 

@@ -1,4 +1,5 @@
 import { useCallback } from "react";
+import { moveFocus } from "./moveFocus";
 import { focusableWithin } from "./useDialogFocus";
 
 /**
@@ -38,7 +39,8 @@ export function useFocusKeptInRows<T extends HTMLElement>(rowSelector: string) {
         const left = rows();
         const next = left[Math.min(focused.index, left.length - 1)];
         focused = null;
-        if (next instanceof HTMLElement) focusableWithin(next)[0]?.focus();
+        const first = next instanceof HTMLElement ? focusableWithin(next)[0] : undefined;
+        if (first) moveFocus(first);
       });
 
       list.addEventListener("focusin", onFocusIn);
