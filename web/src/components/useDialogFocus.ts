@@ -35,7 +35,8 @@ function takesFocus(element: Element | null | undefined): element is HTMLElement
  * A prompt or a form that opens in the page's flow at a person's choice: when it opens it is
  * brought into view and the focus moves to its first enabled control, Escape calls `onEscape`
  * (when given), and when it goes away the focus returns to what opened it, unless the person has
- * already put the focus somewhere else.
+ * already put the focus somewhere else. While a control of it disables itself for the request it
+ * sent, the box itself holds the focus (its root takes it from script: tabIndex -1).
  */
 export function useDialogFocus<T extends HTMLElement>(onEscape: (() => void) | null, options: DialogFocusOptions = {}) {
   const { opening, returnTo } = options;
@@ -60,6 +61,20 @@ export function useDialogFocus<T extends HTMLElement>(onEscape: (() => void) | n
       if (takesFocus(target)) moveFocus(target);
     };
   }, [opening, returnTo]);
+
+  // The engine lets the focus of a control that becomes disabled fall to the page. Held in the box,
+  // it stays where the person works, and a prompt taken away with its row still hands it on.
+  useEffect(() => {
+    const root = ref.current;
+    if (!root) return;
+    const hold = (event: FocusEvent) => {
+      const from = event.target;
+      if (event.relatedTarget !== null || !(from instanceof Element) || !from.isConnected || !from.matches(":disabled")) return;
+      root.focus({ preventScroll: true, focusVisible: false });
+    };
+    root.addEventListener("focusout", hold);
+    return () => root.removeEventListener("focusout", hold);
+  }, []);
 
   const onKeyDown = (event: KeyboardEvent<T>) => {
     if (event.key !== "Escape" || onEscape === null) return;
