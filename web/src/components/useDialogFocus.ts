@@ -18,8 +18,12 @@ export function focusableWithin(root: HTMLElement | null): HTMLElement[] {
 const openers = new WeakMap<object, Element | null>();
 
 export interface DialogFocusOptions {
-  /** The opening this prompt shows, when the prompt can go away and come back while still open. */
-  opening?: object;
+  /**
+   * The opening this prompt shows, when the prompt can go away and come back while still open;
+   * null while a form that stays in the page (an editor at rest) is not opened by anyone: it then
+   * neither takes the focus nor gives it back.
+   */
+  opening?: object | null;
   /**
    * Where the focus goes back when what opened the prompt has left the page: the button that comes
    * back as the prompt closes (an action hidden while its form is open), or the one that took its place.
@@ -43,6 +47,7 @@ export function useDialogFocus<T extends HTMLElement>(onEscape: (() => void) | n
   const ref = useRef<T>(null);
 
   useEffect(() => {
+    if (opening === null) return;
     const root = ref.current;
     const remembered = opening === undefined ? undefined : openers.get(opening);
     const firstDrawing = opening === undefined || !openers.has(opening);
