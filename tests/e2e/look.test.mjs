@@ -1,11 +1,12 @@
 // The page's own look in the real window, reached with the mouse and the keyboard alone: every
 // control the keyboard reaches wears one focus mark, the sand ring (a row menu's items moved
-// through with the arrow keys after the menu was opened with the mouse too); what the engine and
-// the toolkit draw themselves take the dark look; the change page's diff keeps its last line
-// clear of its scroll bar.
+// through with the arrow keys after the menu was opened with the mouse too, and help's results
+// reached with the arrow keys from a search box entered with the mouse); what the engine and the
+// toolkit draw themselves take the dark look; the change page's diff keeps its last line clear of
+// its scroll bar.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { PERSON_SIZES, resizeWindow } from './screen-checks.mjs';
+import { PERSON_SIZES, resizeWindow, takeKeyboard } from './screen-checks.mjs';
 import { pageDriver, SKIP, startWorld, stopWorld } from './world.mjs';
 
 const TAB = '\uE004';
@@ -23,9 +24,6 @@ const FOCUSED = `const el = document.activeElement;
   const name = (el.getAttribute('aria-label') || el.textContent || el.getAttribute('placeholder') || '').trim().slice(0, 40);
   return { control: el.tagName.toLowerCase() + (el.className && typeof el.className === 'string' ? '.' + el.className.split(' ')[0] : '') + ' "' + name + '"',
     mark: el.matches(':focus-visible') ? [s.outlineStyle, s.outlineWidth, s.outlineColor].join(' ') : 'none' };`;
-
-// The display the suite runs on (tests/e2e/run.sh).
-const SCREEN = { width: 1280, height: 900 };
 
 // Where the diff's last line ends above the inner bottom edge of its box, which a sideways scroll
 // bar covers when the box scrolls sideways (an overlay scroll bar takes no room of its own).
@@ -53,19 +51,11 @@ describe('the look of the page', { skip: SKIP ?? false, timeout: 400_000 }, () =
   const run = (script, ...args) => world.app.execute(script, ...args);
   const focused = () => run(FOCUSED);
 
-  // Whether the window has the keyboard, which the engine needs to draw any focus at all. Under X
-  // with no window manager the keyboard goes to the window under the pointer, which rests at the
-  // middle of the screen: the window is centred there, as a person's window has the keyboard. A
-  // headless Wayland compositor has no keyboard to give: the marks cannot be seen there.
+  // Whether the window has the keyboard, which the engine needs to draw any focus at all.
   let keyboard = false;
-  async function takeKeyboard(t, { width, height }) {
-    if (process.env.WAYLAND_DISPLAY) {
-      keyboard = await run('return document.hasFocus();');
-      if (!keyboard) t.diagnostic('the compositor gives the window no keyboard: focus marks are not checked');
-      return;
-    }
-    await world.app.setWindowRect({ x: (SCREEN.width - width) / 2, y: (SCREEN.height - height) / 2 });
-    keyboard = await page.waitFor('the window to have the keyboard', 'return document.hasFocus();');
+  async function takeWindowKeyboard(t, size) {
+    keyboard = await takeKeyboard(world.app, size);
+    if (!keyboard) t.diagnostic('the compositor gives the window no keyboard: focus marks are not checked');
   }
 
   function expectMarked(control) {
@@ -88,7 +78,7 @@ describe('the look of the page', { skip: SKIP ?? false, timeout: 400_000 }, () =
 
   test('the sign-in screen marks each Tab stop from the first, and the page and the toolkit are dark', async (t) => {
     await page.waitForText('Quorvane remembers.');
-    await takeKeyboard(t, await world.app.windowRect());
+    await takeWindowKeyboard(t, await world.app.windowRect());
     assert.equal(await focused(), null, 'nothing has the focus before the first Tab');
     assert.deepEqual((await alongTab(3)).unmarked, []);
     assert.equal(await run('return getComputedStyle(document.documentElement).colorScheme;'), 'dark');
@@ -100,7 +90,7 @@ describe('the look of the page', { skip: SKIP ?? false, timeout: 400_000 }, () =
   for (const size of PERSON_SIZES) {
     test(`${size.width}x${size.height}: one focus mark, and the diff's last line in view`, async (t) => {
       await resizeWindow(world.app, size);
-      await takeKeyboard(t, size);
+      await takeWindowKeyboard(t, size);
 
       await page.click('Monitored Pages', '.sidebar');
       await page.waitFor('the rows', 'return document.querySelectorAll(".monitored-pages .monitor-row").length >= 5;');
@@ -138,6 +128,18 @@ describe('the look of the page', { skip: SKIP ?? false, timeout: 400_000 }, () =
       const { reached, unmarked } = await alongTab(15);
       assert.ok(reached.some((control) => control.includes('back-link')), `the breadcrumb link among ${reached}`);
       assert.deepEqual(unmarked, [], 'a watchlist');
+
+      // Help's results, reached from a search box entered with the pointer, with the arrow keys.
+      await page.click('Help & Support', '.nav-support');
+      await page.waitFor('the help search box', 'return !!document.getElementById("help-search-input");');
+      await page.type('#help-search-input', 'pages');
+      await page.waitFor('the results', 'return document.querySelectorAll("#help-results .help-list a").length >= 2;');
+      for (const key of [ARROW_DOWN, ARROW_DOWN]) {
+        await page.keys(key);
+        const now = await focused();
+        assert.match(now.control, /^a[. ]/, `the focus is on ${now.control}, not a result`);
+        expectMarked(now);
+      }
 
       await page.click('Changes', '.sidebar');
       await page.waitFor('the change rows', 'return document.querySelectorAll(".change-row").length > 0;');

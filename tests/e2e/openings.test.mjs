@@ -5,7 +5,7 @@
 // draws again stays where the page has it.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { PERSON_SIZES, resizeWindow } from './screen-checks.mjs';
+import { PERSON_SIZES, resizeWindow, takeKeyboard } from './screen-checks.mjs';
 import { COMPANY_ANSWERED, pageDriver, SKIP, startWorld, stopWorld } from './world.mjs';
 
 const ENTER = '\uE007';
@@ -40,18 +40,24 @@ const PLACE = `const element = document.querySelector(arguments[0]);
   const r = element.getBoundingClientRect();
   return { top: Math.round(r.top), bottom: Math.round(r.bottom), viewTop: Math.round(view.top), viewBottom: Math.round(view.bottom) };`;
 
-// The focused element's name: its label's text for a field, its text for a button.
+// The focused element's name: its label's text for a field, its text for a button; and whether it
+// wears the focus mark.
 const FOCUSED = `const el = document.activeElement;
   if (!el || el === document.body) return null;
   const label = el.labels?.[0] ?? el.closest('label');
   return { tag: el.tagName.toLowerCase(), name: (el.getAttribute('aria-label') || (label ? label.textContent : el.textContent) || '').trim(),
-    inside: arguments[0] ? !!el.closest(arguments[0]) : false, value: 'value' in el ? el.value : null };`;
+    inside: arguments[0] ? !!el.closest(arguments[0]) : false, value: 'value' in el ? el.value : null, marked: el.matches(':focus-visible') };`;
+
+// The schedules' list on Reports, and its last schedule: its "Edit" opens the editor above the list.
+const LAST_SCHEDULE = '.scheduled-reports-columns > section:first-child .scheduled-report-list > li:last-child';
 
 describe('what opens at a person\'s choice', { skip: SKIP ?? false, timeout: 900_000 }, () => {
   let world;
   let token;
   let lastRow;
   let lastReplaceRow;
+  // Whether the window has the keyboard, without which the engine draws no focus mark to check.
+  let keyboard = false;
   before(async () => {
     world = await startWorld();
     token = await world.service.issueAccessToken();
@@ -91,6 +97,10 @@ describe('what opens at a person\'s choice', { skip: SKIP ?? false, timeout: 900
       await page.click('Watchlists', '.sidebar');
       await page.waitForText('Collections of companies in this workspace.');
     },
+    async reports() {
+      await page.click('Reports', '.sidebar');
+      await page.waitFor('the schedules', 'return !!document.querySelector(arguments[0] + " button");', LAST_SCHEDULE);
+    },
     async watchlist() {
       await screens.watchlists();
       await page.click('Openings', '.watchlist-list');
@@ -100,7 +110,8 @@ describe('what opens at a person\'s choice', { skip: SKIP ?? false, timeout: 900
 
   // Each opening: the screen, what opens it (a button by its text in a scope, or an item of the
   // row menu of a row), the box that opens, the control that takes the focus (none for a panel,
-  // which leaves the focus on the menu) and how it closes.
+  // which leaves the focus on the menu) and how it closes: a panel's button, Escape, or for a form
+  // that stays in the page (only its state opens) its "Cancel", with what shows only while open.
   const OPENINGS = [
     { name: 'Capture History', screen: 'pages', row: () => lastRow, item: 'Capture History', opened: '.monitor-detail .capture-history', loaded: '.capture-row', close: 'Close Capture History' },
     { name: 'Geographic Capture', screen: 'pages', row: () => lastRow, item: 'Geographic Capture', opened: '.monitor-detail .monitor-panel', loaded: '.geographic-panel select option', close: 'Close Geographic Capture' },
@@ -111,6 +122,7 @@ describe('what opens at a person\'s choice', { skip: SKIP ?? false, timeout: 900
     { name: 'Add Company', screen: 'companies', scope: '.page-head-actions', opened: '.companies-screen > .company-form', focus: 'Name', field: true },
     { name: 'Create Watchlist', screen: 'watchlists', scope: '.page-head-actions', opened: '.watchlists-screen > .company-form', focus: 'Name', field: true },
     { name: 'Delete', screen: 'watchlist', scope: '.page-head-actions', opened: '[role=group][aria-label="Delete watchlist"]', focus: 'Delete watchlist' },
+    { name: 'Edit', screen: 'reports', scope: LAST_SCHEDULE, opened: '.schedule-editor', open: '.schedule-editor-actions .quiet-button', focus: 'Name', field: true, cancel: 'Cancel' },
   ];
 
   const resize = (size) => resizeWindow(world.app, size);
@@ -175,11 +187,12 @@ describe('what opens at a person\'s choice', { skip: SKIP ?? false, timeout: 900
     for (const way of ['mouse', 'keyboard']) {
       test(`${size.width}x${size.height} with the ${way}`, async () => {
         await resize(size);
+        keyboard = await takeKeyboard(world.app, size);
         for (const opening of OPENINGS) {
           const what = `${opening.name} at ${size.width}x${size.height} with the ${way}`;
           await screens[opening.screen]();
           await open(opening, way);
-          await page.waitFor(what, 'return !!document.querySelector(arguments[0]);', opening.opened);
+          await page.waitFor(what, 'return !!document.querySelector(arguments[0]);', opening.open ?? opening.opened);
           // A panel is measured with its first content, which it is followed into view with.
           if (opening.loaded) await page.waitFor(`${what} with its content`, 'return !!document.querySelector(arguments[0]);', opening.loaded);
           await world.app.settle();
@@ -197,14 +210,59 @@ describe('what opens at a person\'s choice', { skip: SKIP ?? false, timeout: 900
             await page.keys('typed');
             assert.match((await run(FOCUSED, opening.opened)).value, /typed$/, `${what}: typing reaches the field`);
           }
-          await page.keys(ESCAPE);
-          await page.waitFor(`${what} to close on Escape`, 'return !document.querySelector(arguments[0]);', opening.opened);
-          const back = await run(FOCUSED, null);
+          // Closed with a key, the action shows the focus mark it gets back; the pointer leaves the mark to the engine.
+          const closing = opening.cancel ?? 'Escape';
+          if (opening.cancel) await press(way, opening.cancel, BUTTON, opening.opened, opening.cancel);
+          else await page.keys(ESCAPE);
+          await page.waitFor(`${what} to close on ${closing}`, 'return !document.querySelector(arguments[0]);', opening.open ?? opening.opened);
+          const back = await run(FOCUSED, opening.scope ?? null);
           const opener = opening.item === undefined ? opening.name : 'Actions for';
-          assert.ok(back?.name.startsWith(opener), `${what}: after Escape the focus is on ${JSON.stringify(back)}, not ${opener}`);
+          assert.ok(back?.name.startsWith(opener) && (opening.scope === undefined || back.inside), `${what}: after ${closing} the focus is on ${JSON.stringify(back)}, not ${opener}`);
+          if (keyboard && (!opening.cancel || way === 'keyboard')) assert.ok(back.marked, `${what}: ${opener} takes the focus back after ${closing} without the focus mark`);
         }
       });
     }
+  }
+
+  // The person opens Capture History on the last row, presses the first row's "Check now" (which
+  // disables itself, and the focus falls to the page) and scrolls down to read the history; another
+  // person pauses the first row's page, and the next poll takes its row away.
+  for (const size of PERSON_SIZES) {
+    test(`${size.width}x${size.height}: a poll that takes away a row the focus fell from moves neither the focus nor the pane`, async () => {
+      await resize(size);
+      await screens.pages();
+      await open(OPENINGS[0], 'mouse');
+      await page.waitFor('the captures', 'return document.querySelectorAll(".capture-row").length > 0;');
+      const { pages } = await service('GET', '/v1/monitoring/actions');
+      const firstUrl = await run('return document.querySelector(".monitored-pages .monitor-row .monitor-url").textContent;');
+      const first = pages.find((p) => p.url === firstUrl);
+      assert.ok(first, `no page of the service shows as ${firstUrl}`);
+      await page.press('"Check now" of the first row', 'return [...document.querySelectorAll(".monitored-pages .monitor-row")][0]?.querySelector(".monitor-actions button") ?? null;');
+      await page.waitFor('the focus to fall to the page', 'return document.activeElement === document.body;');
+      // The pointer's wheel is not among the driver's actions: the pane is scrolled as a wheel would.
+      await run('document.querySelector(".capture-history h3").scrollIntoView({ block: "center" }); return true;');
+      await world.app.settle();
+      // Where the history's heading, which the person reads, lies in what shows of its pane.
+      const VIEW = `const heading = document.querySelector('.capture-history h3').getBoundingClientRect();
+        const pane = document.querySelector('.workspace').getBoundingClientRect();
+        return { focus: document.activeElement === document.body ? 'the page' : document.activeElement?.outerHTML.slice(0, 80),
+          heading: Math.round(heading.top), view: [Math.round(Math.max(0, pane.top)), Math.round(Math.min(innerHeight, pane.bottom))] };`;
+      const before = await run(VIEW);
+      const rows = await run('return document.querySelectorAll(".monitored-pages .monitor-row").length;');
+      try {
+        await service('POST', `/v1/companies/${first.companyId}/monitors/${first.id}/pause`);
+        await page.waitFor('the poll to take the row away', 'return document.querySelectorAll(".monitored-pages .monitor-row").length === arguments[0] - 1;', rows);
+        await world.app.settle();
+        const after = await run(VIEW);
+        assert.equal(after.focus, 'the page', `the poll moved the focus at ${size.width}x${size.height}`);
+        const [top, bottom] = after.view;
+        assert.ok(after.heading >= top && after.heading < bottom, `the poll scrolled the history out of view: ${JSON.stringify({ before, after })}`);
+      } finally {
+        await service('POST', `/v1/companies/${first.companyId}/monitors/${first.id}/resume`);
+        await page.press('"Close Capture History"', BUTTON, '.capture-history', 'Close Capture History');
+        await screens.pages();
+      }
+    });
   }
 
   test('a panel drawn again by a poll stays where the page has it', async () => {

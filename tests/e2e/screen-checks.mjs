@@ -268,6 +268,26 @@ export async function resizeWindow(app, { width, height }) {
   await app.settle();
 }
 
+// The display the suite runs on (tests/e2e/run.sh).
+const SCREEN = { width: 1280, height: 900 };
+
+// Gives the window of the given size the keyboard, which the engine needs to draw any focus mark
+// at all, and answers whether it has it. Under X with no window manager the keyboard goes to the
+// window under the pointer, which rests at the middle of the screen: the window is centred there,
+// as a person's window has the keyboard. A headless Wayland compositor has no keyboard to give:
+// the marks cannot be seen there, and the answer is false.
+export async function takeKeyboard(app, { width, height }) {
+  const focused = 'return document.hasFocus();';
+  if (process.env.WAYLAND_DISPLAY) return app.execute(focused);
+  await app.setWindowRect({ x: (SCREEN.width - width) / 2, y: (SCREEN.height - height) / 2 });
+  const end = Date.now() + 20000;
+  while (!(await app.execute(focused))) {
+    if (Date.now() > end) throw new Error(`the ${width}x${height} window did not get the keyboard`);
+    await new Promise((r) => setTimeout(r, 150));
+  }
+  return true;
+}
+
 // The text and background colours the style itself sets for a use, below the contrast axe-core
 // asks of text of their size. Every other colour pair it finds is a fault of the page's colours.
 // The panel surface is stone at 18 % mixed into slate.

@@ -24,7 +24,7 @@ export function ConfirmDialog(props: ConfirmDialogProps) {
   // Escape is Cancel, and like Cancel it waits while the action runs.
   const focus = useDialogFocus<HTMLDivElement>(pending ? null : onCancel, { opening, returnTo });
   return (
-    <div ref={focus.ref} className="confirm-dialog" role="dialog" aria-labelledby={titleId} onKeyDown={focus.onKeyDown}>
+    <div ref={focus.ref} tabIndex={-1} className="confirm-dialog" role="dialog" aria-labelledby={titleId} onKeyDown={focus.onKeyDown}>
       <strong id={titleId}>{title}</strong>
       <p>{message}</p>
       {children}

@@ -19,7 +19,7 @@ export interface InPlaceFormProps {
 export function InPlaceForm({ onSubmit, onCancel, busy, returnTo, children }: InPlaceFormProps) {
   const focus = useDialogFocus<HTMLFormElement>(busy ? null : onCancel, { returnTo });
   return (
-    <form ref={focus.ref} className="company-form" onSubmit={onSubmit} onKeyDown={focus.onKeyDown} noValidate>
+    <form ref={focus.ref} tabIndex={-1} className="company-form" onSubmit={onSubmit} onKeyDown={focus.onKeyDown} noValidate>
       {children}
     </form>
   );

@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { menuPosition } from "./menuPlacement";
 import { OverflowMenu, type MenuItem } from "./OverflowMenu";
+import { watchFocusMarks } from "../test/focusMarks";
 
 describe("menuPosition", () => {
   const win = { width: 1000, height: 800 };
@@ -28,6 +29,15 @@ function items(run = vi.fn()): MenuItem[] {
 
 const menuButton = () => screen.getByRole("button", { name: "Actions for Pricing" });
 const focused = () => document.activeElement?.textContent;
+// A press with the pointer, and a key that presses a button, as the engine sends them.
+const press = (element: HTMLElement) => {
+  fireEvent.pointerDown(element);
+  fireEvent.click(element);
+};
+const keyPress = (element: HTMLElement, key: string) => {
+  fireEvent.keyDown(element, { key });
+  fireEvent.click(element);
+};
 
 describe("OverflowMenu", () => {
   it("renders nothing without items", () => {
@@ -59,23 +69,26 @@ describe("OverflowMenu", () => {
   // The engine marks a focus the page moves only after the keyboard moved one before: a menu opened
   // with the pointer would show no item chosen as the arrow keys move through it.
   it.each([
-    ["a press", () => fireEvent.click(menuButton()), undefined],
+    ["a press", () => press(menuButton()), false],
     ["the arrow key on its button", () => fireEvent.keyDown(menuButton(), { key: "ArrowDown" }), true],
-  ])("shows the item the arrow keys move to as focused, after an opening by %s", (_, open, markedAtOpening) => {
-    const shown: [string | null, boolean | undefined][] = [];
-    const focus = HTMLElement.prototype.focus;
-    vi.spyOn(HTMLElement.prototype, "focus").mockImplementation(function (this: HTMLElement, options?: FocusOptions) {
-      if (this.getAttribute("role") === "menuitem") shown.push([this.textContent, options?.focusVisible]);
-      focus.call(this, options);
-    });
+    ["Enter on its button", () => keyPress(menuButton(), "Enter"), true],
+  ])("shows the focus mark wherever a key moves the focus, after an opening by %s", (_, open, markedAtOpening) => {
+    const marked = watchFocusMarks();
     render(<OverflowMenu label="Actions for Pricing" items={items()} />);
     open();
-    fireEvent.keyDown(screen.getByRole("menu"), { key: "ArrowDown" });
-    fireEvent.keyDown(screen.getByRole("menu"), { key: "End" });
+    const shown: [string | null | undefined, boolean][] = [[focused(), marked()]];
+    for (const key of ["ArrowDown", "End"]) {
+      fireEvent.keyDown(screen.getByRole("menu"), { key });
+      shown.push([focused(), marked()]);
+    }
+    fireEvent.keyDown(document.body, { key: "Escape" });
+    expect(document.activeElement).toBe(menuButton());
+    shown.push([menuButton().getAttribute("aria-label"), marked()]);
     expect(shown).toEqual([
       ["Capture History", markedAtOpening],
       ["Archive", true],
       ["Replace Page", true],
+      ["Actions for Pricing", true],
     ]);
   });
 

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useId, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
 import { createPortal } from "react-dom";
 import { menuPosition } from "./menuPlacement";
+import { moveFocus } from "./moveFocus";
 import { useDismiss } from "./useDismiss";
 
 export interface MenuItem {
@@ -27,9 +28,8 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
   const [placed, setPlaced] = useState(false);
   const buttonRef = useRef<HTMLButtonElement>(null);
   const panelRef = useRef<HTMLDivElement>(null);
-  // The focus moves into the panel once per opening, when it is placed and can take it; an opening
-  // from the keyboard shows it moved.
-  const focusPending = useRef<FocusOptions | null>(null);
+  // The focus moves into the panel once per opening, when it is placed and can take it.
+  const focusPending = useRef(false);
   const menuId = useId();
 
   // Written to the style in the frame that measured, not through a render: a render can land a frame
@@ -48,22 +48,22 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
     setPlaced(true);
   }, []);
 
-  const show = (focus: FocusOptions) => {
-    focusPending.current = focus;
+  const show = () => {
+    focusPending.current = true;
     setOpen(true);
   };
 
   const close = useCallback((refocus: boolean) => {
     setOpen(false);
     setPlaced(false);
-    if (refocus) buttonRef.current?.focus();
+    if (refocus && buttonRef.current) moveFocus(buttonRef.current);
   }, []);
 
   // A menu left with nothing to offer closes, and stays closed when items come back.
   const shown = open && items.length > 0;
   useLayoutEffect(() => {
     if (open && items.length === 0) {
-      focusPending.current = null;
+      focusPending.current = false;
       close(false);
     }
   }, [open, items.length, close]);
@@ -74,11 +74,11 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
 
   // A hidden panel cannot take the focus, so it waits for the first placement.
   useEffect(() => {
-    const focus = focusPending.current;
-    if (!shown || !placed || !focus) return;
-    focusPending.current = null;
+    if (!shown || !placed || !focusPending.current) return;
+    focusPending.current = false;
     const buttons = menuButtons(panelRef.current);
-    (buttons.find((button) => !button.disabled) ?? buttons[0])?.focus(focus);
+    const first = buttons.find((button) => !button.disabled) ?? buttons[0];
+    if (first) moveFocus(first);
   }, [shown, placed]);
 
   // The panel follows its button only when something moves it: a scroll of any pane, a resize of
@@ -111,7 +111,7 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
   const onButtonKey = (event: KeyboardEvent<HTMLButtonElement>) => {
     if (event.key === "ArrowDown" || event.key === "ArrowUp") {
       event.preventDefault();
-      show({ focusVisible: true });
+      show();
     }
   };
 
@@ -138,8 +138,8 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
     if (!target) return;
     event.preventDefault();
     // The arrow keys choose the item Enter runs: it shows chosen even when the menu was opened with
-    // the pointer, after which the engine would not mark a focus moved by the page.
-    target.focus({ focusVisible: true });
+    // the pointer.
+    moveFocus(target);
   };
 
   const choose = (item: MenuItem) => {
@@ -158,7 +158,7 @@ export function OverflowMenu({ label, items }: OverflowMenuProps) {
         aria-haspopup="menu"
         aria-expanded={open}
         aria-controls={open ? menuId : undefined}
-        onClick={() => (open ? close(true) : show({}))}
+        onClick={() => (open ? close(true) : show())}
         onKeyDown={onButtonKey}
       >
         <span aria-hidden="true">⋯</span>

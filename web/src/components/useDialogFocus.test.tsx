@@ -3,6 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { useRef, useState } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { deferred } from "../test/deferred";
+import { watchFocusMarks } from "../test/focusMarks";
 import { ConfirmDialog } from "./ConfirmDialog";
 import { InPlaceForm } from "./InPlaceForm";
 
@@ -65,6 +66,20 @@ describe("a form that opens in place of its action", () => {
     await close();
     expect(screen.queryByLabelText("Name")).toBeNull();
     expect(document.activeElement).toBe(action());
+  });
+
+  // Opened with the pointer, after which the engine would not mark a focus the page moves.
+  it.each([
+    ["Escape", async () => userEvent.keyboard("{Escape}"), true],
+    ["Enter on Cancel", async () => userEvent.keyboard("{Tab}{Tab}{Enter}"), true],
+    ["a press on Cancel", async () => userEvent.click(screen.getByRole("button", { name: "Cancel" })), false],
+  ])("gives the focus back marked only when a key closed it: %s", async (_, close, marked) => {
+    const focusMarked = watchFocusMarks();
+    render(<Host save={async () => {}} />);
+    await userEvent.click(action());
+    await close();
+    expect(document.activeElement).toBe(action());
+    expect(focusMarked()).toBe(marked);
   });
 
   it("waits on Escape while its request runs", async () => {

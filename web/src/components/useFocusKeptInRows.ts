@@ -1,10 +1,13 @@
 import { useCallback } from "react";
+import { moveFocus } from "./moveFocus";
 import { focusableWithin } from "./useDialogFocus";
 
 /**
  * Keeps the keyboard in a list whose rows can leave it (a page paused or archived out of the
  * shown list): when the row that holds the focus is taken away, the focus goes to the first
  * control of the row that took its place, or of the last row, instead of falling to the page.
+ * Only a removal that takes the focus hands it on: once the focus has left the row, to the page
+ * or anywhere else, a later removal (a poll's) moves nothing.
  * Answers the ref for the element whose children are the rows.
  */
 export function useFocusKeptInRows<T extends HTMLElement>(rowSelector: string) {
@@ -28,8 +31,17 @@ export function useFocusKeptInRows<T extends HTMLElement>(rowSelector: string) {
         focused = row === null ? null : { row, index: rows().indexOf(row) };
       };
       const onFocusOut = (event: FocusEvent) => {
-        // Moving on to something outside the list lets it go; a removal moves the focus nowhere.
-        if (event.relatedTarget instanceof Node && !list.contains(event.relatedTarget)) focused = null;
+        if (event.relatedTarget instanceof Node) {
+          if (!list.contains(event.relatedTarget)) focused = null;
+          return;
+        }
+        // Nothing took the focus: a control disabled itself or the person pressed the page, and the
+        // row no longer holds it; unless the row is gone by the next microtask (an engine that
+        // announces a removal so) or a prompt of the list took the focus back meanwhile.
+        const left = focused;
+        queueMicrotask(() => {
+          if (focused === left && left?.row.isConnected && !list.contains(document.activeElement)) focused = null;
+        });
       };
       const observer = new MutationObserver(() => {
         if (focused === null || focused.row.isConnected) return;
@@ -38,7 +50,8 @@ export function useFocusKeptInRows<T extends HTMLElement>(rowSelector: string) {
         const left = rows();
         const next = left[Math.min(focused.index, left.length - 1)];
         focused = null;
-        if (next instanceof HTMLElement) focusableWithin(next)[0]?.focus();
+        const first = next instanceof HTMLElement ? focusableWithin(next)[0] : undefined;
+        if (first) moveFocus(first);
       });
 
       list.addEventListener("focusin", onFocusIn);

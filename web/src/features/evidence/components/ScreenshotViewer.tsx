@@ -1,6 +1,7 @@
 import { useEffect, useId, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { focusableWithin } from "../../../components/useDialogFocus";
+import { moveFocus } from "../../../components/moveFocus";
 import { trackEvent } from "../../../lib/analytics";
 import { failureMessage } from "../../../lib/api";
 import { formatDateTime } from "../../../lib/format";
@@ -68,9 +69,9 @@ export function ScreenshotViewer(props: ScreenshotViewerProps) {
   // Focus moves into the dialog while it is open and back to where it was when it closes.
   useEffect(() => {
     const previous = document.activeElement;
-    closeButton.current?.focus();
+    if (closeButton.current) moveFocus(closeButton.current);
     return () => {
-      if (previous instanceof HTMLElement && previous.isConnected) previous.focus();
+      if (previous instanceof HTMLElement && previous.isConnected) moveFocus(previous);
     };
   }, []);
 
@@ -156,9 +157,9 @@ function keepTabInside(root: HTMLElement | null, event: KeyboardEvent) {
     event.preventDefault();
   } else if (event.shiftKey && (!inside || active === first)) {
     event.preventDefault();
-    last.focus();
+    moveFocus(last);
   } else if (!event.shiftKey && (!inside || active === last)) {
     event.preventDefault();
-    first.focus();
+    moveFocus(first);
   }
 }

@@ -3,6 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { describe, expect, it } from "vitest";
 import { parseRoute, splitRoute, toAppPath } from "../../../lib/inPageRoutes";
+import { watchFocusMarks } from "../../../test/focusMarks";
 import { load } from "../catalogue/load";
 import type { HelpArticle, HelpCatalogue } from "../catalogue/model";
 import { HelpCenter } from "./HelpCenter";
@@ -122,13 +123,17 @@ describe("HelpCenter topics and results", () => {
 });
 
 describe("HelpCenter keyboard", () => {
-  it("Arrow Down leaves the box for the first result, arrows walk one list and stop at its ends", async () => {
+  // The box was entered with the pointer, after which the engine would not mark a focus the page
+  // moves: Enter would open a result the person could not see chosen.
+  it("Arrow Down leaves the box for the first result, arrows walk one list and stop at its ends, each showing the mark", async () => {
     const user = userEvent.setup();
+    const marked = watchFocusMarks();
     open("/help?q=pages");
     await user.click(box());
     await user.keyboard("{ArrowDown}");
     const links = screen.getAllByRole("link");
     expect(document.activeElement).toBe(links[0]);
+    expect(marked()).toBe(true);
     for (const [key, index] of [
       ["{ArrowUp}", 0],
       ["{ArrowDown}", 1],
@@ -138,6 +143,7 @@ describe("HelpCenter keyboard", () => {
     ] as const) {
       await user.keyboard(key);
       expect(document.activeElement, key).toBe(links[index]);
+      expect(marked(), key).toBe(true);
     }
   });
 

@@ -8,6 +8,7 @@ import {
   type MouseEvent,
   type ReactNode,
 } from "react";
+import { moveFocus } from "../../../components/moveFocus";
 import { helpArticlePath, helpPath, readHelpQuery } from "../../../lib/screenPaths";
 import { load } from "../catalogue/load";
 import { splitInlineLinks, type HelpArticle, type HelpBlock, type HelpCatalogue, type HelpCategory } from "../catalogue/model";
@@ -48,7 +49,7 @@ function HelpAnchor({ to, navigate, children, ...rest }: { to: string; navigate:
 function focusFirstResult() {
   const first = document.getElementById(RESULTS_ID)?.querySelector<HTMLAnchorElement>("a[href]");
   if (!first) return false;
-  first.focus();
+  moveFocus(first);
   return true;
 }
 
@@ -62,7 +63,7 @@ function moveWithinList(event: KeyboardEvent<HTMLAnchorElement>) {
   const next = links[links.indexOf(event.currentTarget) + step];
   if (!next) return;
   event.preventDefault();
-  next.focus();
+  moveFocus(next);
 }
 
 function Entry({
@@ -286,7 +287,7 @@ export function HelpCenter({ articleId, search, navigate, catalogue: given }: He
 
   const headingRef = useRef<HTMLHeadingElement>(null);
   useEffect(() => {
-    if (articleId !== undefined) headingRef.current?.focus();
+    if (articleId !== undefined && headingRef.current) moveFocus(headingRef.current);
   }, [articleId]);
 
   const boxText = inArticle ? draft.text : q;

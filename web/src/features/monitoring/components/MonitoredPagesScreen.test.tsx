@@ -1,6 +1,8 @@
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { settle } from "../../../test/deferred";
+import { dropFocusOfDisabledControls } from "../../../test/engineFocus";
 import { page } from "../test/fixtures";
 import { fakeIntervals, monitoringService, until, visibleDocument } from "../test/service";
 import { MonitoredPagesScreen } from "./MonitoredPagesScreen";
@@ -21,17 +23,21 @@ function seed() {
 const rows = () => screen.queryAllByRole("article");
 const rowTitles = () => rows().map((row) => row.querySelector(".monitor-title strong")?.textContent);
 const rowOf = (title: string) => rows().find((row) => row.querySelector(".monitor-title strong")?.textContent === title)!;
+const titleOf = (row: HTMLElement) => row.querySelector<HTMLElement>(".monitor-title")!;
 
 async function openMenuItem(title: string, item: string) {
   fireEvent.click(within(rowOf(title)).getByRole("button", { name: `Actions for ${title}` }));
   fireEvent.click(screen.getByRole("menuitem", { name: item }));
 }
 
+let stopDroppingFocus = () => {};
 beforeEach(() => {
   visibleDocument();
   fakeIntervals();
+  stopDroppingFocus = dropFocusOfDisabledControls();
 });
 afterEach(() => {
+  stopDroppingFocus();
   vi.useRealTimers();
 });
 
@@ -295,6 +301,39 @@ describe("lifecycle prompts and panels", () => {
     const expected = after[Math.min(index, after.length - 1)]!;
     expect(document.activeElement).not.toBe(document.body);
     expect(expected.contains(document.activeElement)).toBe(true);
+  });
+
+  // Another person pauses the first page; the next poll takes its row away.
+  it.each([
+    ["on its title, the poll hands it on to the row that took its place", (row: HTMLElement) => titleOf(row).focus(), true],
+    [
+      "fallen to the page from its \"Check now\", which disabled itself, the poll leaves it there",
+      async (row: HTMLElement) => {
+        await userEvent.click(within(row).getByRole("button", { name: "Check now" }));
+        await screen.findByText("1 queued, 0 skipped.");
+      },
+      false,
+    ],
+    [
+      "fallen to the page from its title at a press on the page, the poll leaves it there",
+      (row: HTMLElement) => {
+        titleOf(row).focus();
+        titleOf(row).blur();
+      },
+      false,
+    ],
+  ])("with the focus %s", async (_, leave, handedOn) => {
+    const service = monitoringService(seed(), {
+      "POST /v1/monitoring/actions": () => ({ status: 202, body: { queued: 1, skipped: 0 } }),
+    });
+    render(<MonitoredPagesScreen />);
+    await screen.findByText("Check all now");
+    await leave(rowOf("Homepage"));
+    service.state.pages = service.state.pages.map((p) => (p.id === "p1" ? { ...p, state: "paused", active: false } : p));
+    await act(async () => vi.advanceTimersByTime(5000));
+    await waitFor(() => expect(rowTitles()).not.toContain("Homepage"));
+    await settle();
+    expect(document.activeElement).toBe(handedOn ? titleOf(rowOf("Pricing")) : document.body);
   });
 
   it("leaves the focus in the search field when a search lists again a row whose prompt is open", async () => {

@@ -1,4 +1,5 @@
 import { useCallback, useId, useRef, useState } from "react";
+import { moveFocus } from "../../../components/moveFocus";
 import { useDismiss } from "../../../components/useDismiss";
 import { isAbortError } from "../../../lib/api/abort";
 import { usePoll } from "../../../lib/hooks/usePoll";
@@ -82,7 +83,7 @@ export function NotificationBell({ onOpen }: { onOpen: (path: string) => void })
 
   // The focus inside the panel goes back to the bell button instead of falling to the body.
   useDismiss(open, [rootRef], () => {
-    if (rootRef.current?.contains(document.activeElement)) buttonRef.current?.focus();
+    if (rootRef.current?.contains(document.activeElement) && buttonRef.current) moveFocus(buttonRef.current);
     setOpen(false);
   });
 

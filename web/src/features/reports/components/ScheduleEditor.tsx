@@ -1,4 +1,5 @@
 import type { FormEvent } from "react";
+import { useDialogFocus } from "../../../components/useDialogFocus";
 import type { Company } from "../../companies";
 import {
   canSubmitSchedule,
@@ -15,7 +16,8 @@ import { FREQUENCIES, SECTIONS, type DigestMember, type Frequency, type Schedule
 
 export interface ScheduleEditorProps {
   form: ScheduleForm;
-  editing: boolean;
+  /** The person's choice to edit a schedule, while one is edited: the editor comes into view and takes the focus. */
+  editing: object | null;
   saving: boolean;
   companies: readonly Company[];
   members: readonly DigestMember[];
@@ -31,9 +33,10 @@ export function ScheduleEditor({ form, editing, saving, companies, members, onCh
     if (canSubmitSchedule(form, saving)) onSubmit();
   };
   const allCompanies = form.companyIds === null;
+  const focus = useDialogFocus<HTMLFormElement>(null, { opening: editing });
   return (
-    <form className="schedule-editor" onSubmit={submit} aria-labelledby="schedule-editor-heading">
-      <h3 id="schedule-editor-heading">{editing ? "Edit schedule" : "New schedule"}</h3>
+    <form ref={focus.ref} tabIndex={-1} className="schedule-editor" onSubmit={submit} aria-labelledby="schedule-editor-heading">
+      <h3 id="schedule-editor-heading">{editing !== null ? "Edit schedule" : "New schedule"}</h3>
       <label>
         Name
         <input
@@ -160,9 +163,9 @@ export function ScheduleEditor({ form, editing, saving, companies, members, onCh
       </label>
       <div className="schedule-editor-actions">
         <button type="submit" className="primary-button" disabled={!canSubmitSchedule(form, saving)}>
-          {editing ? "Save schedule" : "Create schedule"}
+          {editing !== null ? "Save schedule" : "Create schedule"}
         </button>
-        {editing && (
+        {editing !== null && (
           <button type="button" className="quiet-button" onClick={onCancel}>
             Cancel
           </button>

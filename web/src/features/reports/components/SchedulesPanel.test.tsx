@@ -5,7 +5,13 @@ import { setApiTransport, type ApiRequestRecord } from "../../../lib/api";
 import { fakeService } from "../../../test/fakeShell";
 import type { ReportRun, ReportSchedule } from "../api/scheduleRecords";
 import { COMPANY_A, companyRecord, report, run, schedule } from "../test/fixtures";
+import { bringIntoView } from "../../../components/bringIntoView";
 import { SchedulesPanel } from "./SchedulesPanel";
+
+vi.mock("../../../components/bringIntoView", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../../../components/bringIntoView")>()),
+  bringIntoView: vi.fn(),
+}));
 
 const NEW_ID = "77777777-7777-4777-8777-777777777777";
 const MEMBER = { id: "88888888-8888-4888-8888-888888888888", email: "ana@example.test" };
@@ -125,6 +131,31 @@ describe("SchedulesPanel", () => {
     expect(await screen.findByText("Schedule deleted. Generated reports are kept.")).toBeTruthy();
     expect(screen.getByText("No schedules yet.")).toBeTruthy();
     expect(screen.getByText("Week of Mar 3")).toBeTruthy();
+  });
+
+  // The editor stays in the page above the list; "Edit" opens it for one schedule.
+  it.each([
+    ["Cancel", "Monthly digest", "Cancel"],
+    ["saving", "Weekly report", "Save schedule"],
+  ])("Edit brings the editor into view with the focus in Name, and %s gives the focus back to that schedule's Edit", async (_, name, close) => {
+    world({ schedules: [schedule(), schedule({ id: NEW_ID, name: "Monthly digest" })] });
+    vi.mocked(bringIntoView).mockClear();
+    render(<SchedulesPanel companies={[]} onOpenChange={() => {}} search="" />);
+    await screen.findByText(name, { selector: "strong" });
+    const editor = screen.getByRole("form", { name: "New schedule" });
+    expect(document.activeElement).toBe(document.body);
+    expect(bringIntoView).not.toHaveBeenCalled();
+
+    const edit = within(row(name)).getByRole("button", { name: "Edit" });
+    await userEvent.click(edit);
+    expect(screen.getByRole("form", { name: "Edit schedule" })).toBe(editor);
+    expect(bringIntoView).toHaveBeenCalledWith(editor);
+    expect(document.activeElement).toBe(within(editor).getByRole("textbox", { name: "Name" }));
+    expect((document.activeElement as HTMLInputElement).value).toBe(name);
+
+    await userEvent.click(within(editor).getByRole("button", { name: close }));
+    await screen.findByRole("form", { name: "New schedule" });
+    expect(document.activeElement).toBe(within(row(name)).getByRole("button", { name: "Edit" }));
   });
 
   it("a member without management rights sees the sentence and only the digest choice", async () => {

@@ -56,7 +56,8 @@ export function SchedulesPanel({ companies, onOpenChange, search }: SchedulesPan
   const [error, setError] = useState<string | null>(null);
   const [notice, setNotice] = useState<string | null>(null);
   const [form, setForm] = useState<ScheduleForm>(() => defaultScheduleForm());
-  const [editingId, setEditingId] = useState<string | null>(null);
+  // A new object at each press of "Edit", so that each one opens the editor anew.
+  const [editing, setEditing] = useState<{ id: string } | null>(null);
   const [saving, setSaving] = useState(false);
   const [openRun, setOpenRun] = useState<ReportRun | null>(null);
   // Answers that belong to an earlier organization are dropped.
@@ -87,7 +88,7 @@ export function SchedulesPanel({ companies, onOpenChange, search }: SchedulesPan
       setMembers([]);
       setRuns([]);
       setOpenRun(null);
-      setEditingId(null);
+      setEditing(null);
       setForm(defaultScheduleForm());
     }
     const controller = new AbortController();
@@ -127,7 +128,7 @@ export function SchedulesPanel({ companies, onOpenChange, search }: SchedulesPan
   }, [search, scope, load]);
 
   const restoreDefaults = () => {
-    setEditingId(null);
+    setEditing(null);
     setForm(defaultScheduleForm());
   };
 
@@ -136,8 +137,8 @@ export function SchedulesPanel({ companies, onOpenChange, search }: SchedulesPan
     setError(null);
     setNotice(null);
     try {
-      if (editingId !== null) {
-        await updateSchedule(editingId, form);
+      if (editing !== null) {
+        await updateSchedule(editing.id, form);
         setNotice("Schedule updated.");
       } else {
         await createSchedule(form);
@@ -165,7 +166,7 @@ export function SchedulesPanel({ companies, onOpenChange, search }: SchedulesPan
 
   const edit = (schedule: ReportSchedule) => {
     setForm(formOfSchedule(schedule));
-    setEditingId(schedule.id);
+    setEditing({ id: schedule.id });
     setNotice(null);
   };
 
@@ -210,7 +211,7 @@ export function SchedulesPanel({ companies, onOpenChange, search }: SchedulesPan
       {canManage ? (
         <ScheduleEditor
           form={form}
-          editing={editingId !== null}
+          editing={editing}
           saving={saving}
           companies={companies}
           members={members}

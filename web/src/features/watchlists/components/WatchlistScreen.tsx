@@ -349,7 +349,7 @@ interface DeleteConfirmationProps {
 function DeleteConfirmation({ error, deleting, returnTo, onDelete, onCancel }: DeleteConfirmationProps) {
   const focus = useDialogFocus<HTMLDivElement>(deleting ? null : onCancel, { returnTo });
   return (
-    <div ref={focus.ref} className="company-form" role="group" aria-label="Delete watchlist" onKeyDown={focus.onKeyDown}>
+    <div ref={focus.ref} tabIndex={-1} className="company-form" role="group" aria-label="Delete watchlist" onKeyDown={focus.onKeyDown}>
       <p>Delete this watchlist? The companies stay in this workspace.</p>
       {error !== null && (
         <p className="company-error" role="alert">
