@@ -89,11 +89,11 @@ describe('the page channel under bursts', { skip: skipWithoutDriver(), timeout: 
 
       const sampling = sampleOpenFiles([before.app, webProcess]);
       // The figures are printed whatever happens: they tell how close a failing burst came.
+      let peaks;
       const result = await app.executeAsync(burst.script, [burst.count]).finally(() => {
-        const peaks = sampling.stop();
+        peaks = sampling.stop();
         console.log(`${burst.name}: peak open files: app ${peaks[before.app]}, web process ${peaks[webProcess]} (limit ${DESKTOP_OPEN_FILES})`);
       });
-      const peaks = sampling.stop();
 
       assert.equal(result.answered, burst.count, JSON.stringify(result.first));
       // The same web process answered them all and still runs the page.

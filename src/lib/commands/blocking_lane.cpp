@@ -55,11 +55,6 @@ void BlockingLane::finished() {
   }
 }
 
-std::size_t BlockingLane::running() const {
-  const std::lock_guard lock(mutex_);
-  return running_;
-}
-
 std::size_t BlockingLane::waiting() const {
   const std::lock_guard lock(mutex_);
   return waiting_.size();

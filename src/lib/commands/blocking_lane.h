@@ -29,7 +29,6 @@ class BlockingLane {
     spawn(runtime_.then_on_worker(std::move(job), std::move(then)));
   }
 
-  [[nodiscard]] std::size_t running() const;
   [[nodiscard]] std::size_t waiting() const;
 
  private:

@@ -64,30 +64,24 @@ void settle_with(const PendingCall& call, std::optional<std::string> text) {
   g_object_unref(value);
 }
 
+struct BytesUnref {
+  void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
+};
+
 // A call waiting to leave: its text is turned into a message (and a long one into a shared
 // file) only when it leaves, so a call that waits holds no descriptor.
 struct OutgoingCall {
   guint64 page_id;
   std::unique_ptr<PendingCall> call;
   std::string key;
-  GBytes* text;
-  OutgoingCall(guint64 page, std::unique_ptr<PendingCall> pending, std::string caller_key,
-               GBytes* call_text)
-      : page_id(page), call(std::move(pending)), key(std::move(caller_key)), text(call_text) {}
-  OutgoingCall(OutgoingCall&& other) noexcept
-      : page_id(other.page_id),
-        call(std::move(other.call)),
-        key(std::move(other.key)),
-        text(std::exchange(other.text, nullptr)) {}
-  OutgoingCall& operator=(OutgoingCall&&) = delete;
-  ~OutgoingCall() {
-    if (text) g_bytes_unref(text);
-  }
+  std::unique_ptr<GBytes, BytesUnref> text;
+
   std::string_view text_view() const {
     gsize length = 0;
-    const auto* data = static_cast<const char*>(g_bytes_get_data(text, &length));
+    const auto* data = static_cast<const char*>(g_bytes_get_data(text.get(), &length));
     return {data ? data : "", length};
   }
+  bool carries_file() const { return text_view().size() > kInlineTextLength; }
 };
 
 // An answer whose reply has come, in the order the replies came: the page's promises settle in
@@ -151,7 +145,6 @@ void on_fetched(GObject* source, GAsyncResult* result, gpointer data) {
   // Read and closed: the file no longer counts.
   fetches.file_done();
   send_waiting_fetches();
-  settle_ready_answers();
 }
 
 void send_waiting_fetches() {
@@ -223,7 +216,7 @@ WebKitUserMessage* call_message(const std::string& key, std::string_view text) {
 
 void send_waiting_calls() {
   while (auto outgoing = outgoing_calls.next()) {
-    const bool carries_file = outgoing->text_view().size() > kInlineTextLength;
+    const bool carries_file = outgoing->carries_file();
     WebKitWebPage* page = webkit_web_extension_get_page(the_extension, outgoing->page_id);
     WebKitUserMessage* message =
         page ? call_message(outgoing->key, outgoing->text_view()) : nullptr;
@@ -232,7 +225,7 @@ void send_waiting_calls() {
       settle(outgoing->call->reject, nullptr);
       continue;
     }
-    g_bytes_unref(std::exchange(outgoing->text, nullptr));
+    outgoing->text.reset();
     webkit_web_page_send_message_to_view(
         page, message, nullptr, on_call_reply,
         new CallInFlight{outgoing->page_id, std::move(outgoing->call), carries_file});
@@ -250,10 +243,10 @@ void send_call(JSCValue* key, JSCValue* text, JSCValue* resolve, JSCValue* rejec
   char* key_text = jsc_value_to_string(key);
   std::string caller_key(key_text ? key_text : "");
   g_free(key_text);
-  OutgoingCall outgoing(*static_cast<guint64*>(page_id), std::move(call), std::move(caller_key),
-                        jsc_value_to_string_as_bytes(text));
+  OutgoingCall outgoing{*static_cast<guint64*>(page_id), std::move(call), std::move(caller_key),
+                        std::unique_ptr<GBytes, BytesUnref>(jsc_value_to_string_as_bytes(text))};
   const std::string_view call_text = outgoing.text_view();
-  const bool carries_file = call_text.size() > kInlineTextLength;
+  const bool carries_file = outgoing.carries_file();
   if (!g_utf8_validate(outgoing.key.c_str(), -1, nullptr) ||
       (!carries_file &&
        !g_utf8_validate(call_text.data(), static_cast<gssize>(call_text.size()), nullptr))) {
