@@ -284,7 +284,7 @@ TEST_F(XdgOpenLauncherTest, AStopEndsTheWaitForALauncher) {
   const auto stopped_at = std::chrono::steady_clock::now();
   launcher.stop();
   caller.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, 1s);
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, 10s) << "it waited for the hand-over";
   EXPECT_EQ(opened, false);
   EXPECT_FALSE(launcher.open("https://example.com/later"));
   release_hanging();

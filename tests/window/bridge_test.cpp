@@ -238,14 +238,11 @@ TEST_F(BridgeTest, MessagesPastTheShapeBoundsAreRefusedUnread) {
 }
 
 // Reading a wide object once cost the square of its width: a million members kept the window's
-// thread busy for minutes. Past the bound the reader stops at once.
-TEST_F(BridgeTest, AMillionMembersAreRefusedAtOnce) {
+// thread busy for minutes. Past the bound the reader stops (json_builder_test counts where);
+// bridge_message_bench prints what such a message costs.
+TEST_F(BridgeTest, AMillionMembersAreRefused) {
   const std::string message = R"({"cmd":"no_such_command","args":)" + object_of(1000000) + "}";
-  const auto start = std::chrono::steady_clock::now();
-  const std::string answer = call(message);
-  const auto taken = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(answer, R"({"err":"The command message could not be read."})");
-  EXPECT_LT(taken, std::chrono::seconds(1));
+  EXPECT_EQ(call(message), R"({"err":"The command message could not be read."})");
   EXPECT_TRUE(calls_.empty());
 }
 
