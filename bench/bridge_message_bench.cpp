@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/bounded_json.h"
+#include "wide_json.h"
 #include "window/bridge.h"
 
 namespace {
@@ -17,19 +18,8 @@ std::string call_with(const std::string& args) {
   return R"({"cmd":"api_request","args":)" + args + "}";
 }
 
-std::string object_of(std::size_t members) {
-  std::string text = "{";
-  for (std::size_t i = 0; i < members; ++i) {
-    text += (i ? ",\"m" : "\"m") + std::to_string(i) + "\":0";
-  }
-  return text + "}";
-}
-
-std::string array_of(std::size_t elements) {
-  std::string text = "[";
-  for (std::size_t i = 0; i < elements; ++i) text += i ? ",0" : "0";
-  return text + "]";
-}
+using quorvane::testing::array_of;
+using quorvane::testing::object_of;
 
 void read(benchmark::State& state, const std::string& message) {
   for (auto _ : state) {

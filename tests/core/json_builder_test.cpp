@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "wide_json.h"
+
 namespace quorvane {
 namespace {
 
@@ -28,17 +30,8 @@ class CountingBuilder final : public json_builder::Builder {
   std::size_t values_;
 };
 
-std::string object_of(std::size_t members) {
-  std::string text = "{";
-  for (std::size_t i = 0; i < members; ++i) text += (i ? ",\"" : "\"") + std::to_string(i) + "\":0";
-  return text + "}";
-}
-
-std::string array_of(std::size_t elements) {
-  std::string text = "[";
-  for (std::size_t i = 0; i < elements; ++i) text += i ? ",0" : "0";
-  return text + "]";
-}
+using testing::array_of;
+using testing::object_of;
 
 TEST(JsonBuilder, ReadingStopsAtTheFirstRefusal) {
   constexpr std::size_t kAll = 100000;

@@ -24,13 +24,14 @@
 #include "core/task_thread.h"
 #include "fake_app.h"
 #include "shell/identity.h"
+#include "wide_json.h"
 #include "window/generated_context.h"
 
 namespace quorvane::window {
 namespace {
 
-using testing::HasSubstr;
-using testing::StartsWith;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
 using testing_support::FakeApp;
 
 constexpr std::string_view kPage = "quorvane://localhost/index.html";
@@ -45,7 +46,7 @@ struct Answers {
   }
 };
 
-class BridgeTest : public testing::Test {
+class BridgeTest : public ::testing::Test {
  protected:
   BridgeTest()
       : identity_(make_generated_context({}, {}).identity),
@@ -165,18 +166,10 @@ TEST_F(BridgeTest, CallsWithoutTheCallerKeyRunNothing) {
   EXPECT_TRUE(calls_.empty());
 }
 
-// Values of the shapes the bounds are about: `n` members or elements, each 0, and a value
-// holding `n` values in all (arrays of zeros, each within the width bound).
-std::string object_of(std::size_t n) {
-  std::string text = "{";
-  for (std::size_t i = 0; i < n; ++i) text += (i ? ",\"" : "\"") + std::to_string(i) + "\":0";
-  return text + "}";
-}
-std::string array_of(std::size_t n) {
-  std::string text = "[";
-  for (std::size_t i = 0; i < n; ++i) text += i ? ",0" : "0";
-  return text + "]";
-}
+using quorvane::testing::array_of;
+using quorvane::testing::object_of;
+
+// A value holding `n` values in all: arrays of zeros, each within the width bound.
 std::string values_in_all(std::size_t n) {
   std::string text = "[";
   for (std::size_t left = n - 1; left > 0;) {
