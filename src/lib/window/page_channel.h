@@ -73,7 +73,6 @@ class OrderedFileLane {
   }
 
   [[nodiscard]] std::size_t files_in_flight() const { return files_in_flight_; }
-  [[nodiscard]] std::size_t waiting() const { return waiting_.size(); }
 
  private:
   struct Waiting {
