@@ -77,10 +77,24 @@ std::optional<std::string> page_extension_folder() {
   return std::nullopt;
 }
 
-// The shared file that carries a long call, read on the bridge's reader thread.
+// The shared file that carries a long call, read on the bridge's reader thread. It owns the
+// file's only descriptor in this process, taken out of the message: the message lives until the
+// call is answered, which may be long after the file was read.
 class SharedBody {
  public:
-  explicit SharedBody(int fd) : fd_(fd) {}
+  explicit SharedBody(GUnixFDList* fds) {
+    if (!fds) return;
+    gint count = 0;
+    gint* taken = g_unix_fd_list_steal_fds(fds, &count);
+    for (gint i = 0; i < count; ++i) {
+      if (i == 0 && count == 1) {
+        fd_ = taken[i];
+      } else {
+        close(taken[i]);
+      }
+    }
+    g_free(taken);
+  }
   SharedBody(SharedBody&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
   SharedBody& operator=(SharedBody&&) = delete;
   ~SharedBody() {
@@ -95,7 +109,7 @@ class SharedBody {
   }
 
  private:
-  int fd_;
+  int fd_ = -1;
 };
 
 // The reply to one message of the page channel. The answer may come from any thread: what it
@@ -129,15 +143,22 @@ class ChannelReply {
     post(std::move(reply));
   }
 
-  // Answers the extension's request for a long answer with the answer in a shared file.
-  static void answer_from_file(std::unique_ptr<ChannelReply> reply, std::string text) {
+  // Answers the extension's request for a long answer with the answer in a shared file. When
+  // the file cannot be made (the app is out of descriptors) the reply carries nothing and the
+  // call is refused: the text itself would have to cross in shared memory that the engine
+  // cannot make either, and its reply would be lost without a word.
+  static void answer_from_file(std::unique_ptr<ChannelReply> reply, std::string_view text) {
     reply->fd_ = share_text(text);
-    // A file that cannot be made leaves the answer to the string parameter: slower, still whole.
-    if (reply->fd_ < 0) reply->parameters_ = string_parameter(std::move(text));
     post(std::move(reply));
   }
 
-  // Answers a request that has no answer: the extension rejects the call.
+  // Answers a fence with the id of the last call that reached the window before it.
+  static void answer_fence(std::unique_ptr<ChannelReply> reply, std::uint64_t last_call) {
+    reply->parameters_ = g_variant_ref_sink(g_variant_new_uint64(last_call));
+    post(std::move(reply));
+  }
+
+  // Answers a request that has no answer: the extension refuses the call.
   static void answer_nothing(std::unique_ptr<ChannelReply> reply) { post(std::move(reply)); }
 
  private:
@@ -405,6 +426,8 @@ class GtkApp final : public window::App {
     // Long answers of this view's page, waiting for its web process to ask for them.
     window::LongAnswers long_answers;
     window::PageRestarts restarts;
+    // The id of the last call of the page channel that reached this view (main loop only).
+    std::uint64_t last_call_received = 0;
   };
 
   void quit(int code) {
@@ -463,17 +486,21 @@ class GtkApp final : public window::App {
     g_object_unref(response);
   }
 
-  // One message of the page channel: a call, or the extension asking for a long answer. Only the
-  // bridge's checks of where a call comes from run here; the call is read on the bridge's reader
-  // thread, and a long answer's file is made on the answer writer's.
+  // One message of the page channel: a call, the extension asking for a long answer, or a fence.
+  // Only the bridge's checks of where a call comes from run here; the call is read on the
+  // bridge's reader thread, and a long answer's file is made on the answer writer's.
   static gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data) {
     auto* binding = static_cast<WindowBinding*>(data);
-    const char* name = webkit_user_message_get_name(message);
-    if (g_strcmp0(name, std::string(window::kAnswerMessage).c_str()) == 0) {
+    const std::string_view name(webkit_user_message_get_name(message));
+    if (name == window::kAnswerMessage) {
       binding->app->send_long_answer(*binding, message);
       return TRUE;
     }
-    if (g_strcmp0(name, std::string(window::kCallMessage).c_str()) != 0) return FALSE;
+    if (name == window::kFenceMessage) {
+      binding->app->answer_fence(*binding, message);
+      return TRUE;
+    }
+    if (name != window::kCallMessage) return FALSE;
     report_first_script();
     auto reply = std::make_unique<ChannelReply>(message);
     // The sink owns the reply; the bridge calls it exactly once, from whichever thread answers.
@@ -482,19 +509,22 @@ class GtkApp final : public window::App {
                                   binding->long_answers.generation()](std::string text) mutable {
       if (reply) ChannelReply::answer(std::move(reply), *waiting, generation, std::move(text));
     };
+    // Taken out of the message whatever comes of the call, so that it closes once read.
+    SharedBody body(webkit_user_message_get_fd_list(message));
     GVariant* parameters = webkit_user_message_get_parameters(message);
-    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ss)"))) {
+    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(tss)"))) {
       window::Bridge::refuse_unreadable(std::move(sink));
       return TRUE;
     }
+    guint64 id = 0;
     const char* key = nullptr;
     const char* text = nullptr;
-    g_variant_get(parameters, "(&s&s)", &key, &text);
+    g_variant_get(parameters, "(t&s&s)", &id, &key, &text);
+    binding->last_call_received = id;
     const char* uri = webkit_web_view_get_uri(view);
     window::Bridge& bridge = binding->app->bridge_;
-    if (GUnixFDList* fds = webkit_user_message_get_fd_list(message)) {
-      const int fd = g_unix_fd_list_get_length(fds) == 1 ? g_unix_fd_list_get(fds, 0, nullptr) : -1;
-      bridge.handle_shared(uri ? uri : "", binding->window->label(), key, SharedBody(fd),
+    if (webkit_user_message_get_fd_list(message)) {
+      bridge.handle_shared(uri ? uri : "", binding->window->label(), key, std::move(body),
                            std::move(sink));
       return TRUE;
     }
@@ -520,7 +550,20 @@ class GtkApp final : public window::App {
       return;
     }
     answer_writer_.post([reply = std::move(reply), answer = std::move(*answer)]() mutable {
-      ChannelReply::answer_from_file(std::move(reply), std::move(answer));
+      ChannelReply::answer_from_file(std::move(reply), answer);
+    });
+  }
+
+  // Answered once every call file that came before has been read (the reader reads them in
+  // order) and every long answer asked for before has been sent (the writer, then the main
+  // loop, in order): the extension then knows which of its files were read and which messages
+  // were lost.
+  void answer_fence(WindowBinding& binding, WebKitUserMessage* message) {
+    auto reply = std::make_unique<ChannelReply>(message);
+    reader_.post([this, reply = std::move(reply), last = binding.last_call_received]() mutable {
+      answer_writer_.post([reply = std::move(reply), last]() mutable {
+        ChannelReply::answer_fence(std::move(reply), last);
+      });
     });
   }
 
@@ -665,11 +708,12 @@ class GtkApp final : public window::App {
   shell::AppState& state_;
   window::FrameworkCommands framework_;
   window::Bridge bridge_;
-  // Reads the page's calls away from the main loop. Declared after the bridge, so that it ends
-  // (running what it was given) while the bridge it works for still exists.
-  TaskThread reader_;
   // Writes long answers into shared files when the page's web process asks for them.
   TaskThread answer_writer_;
+  // Reads the page's calls away from the main loop. Declared after the bridge and the answer
+  // writer, so that it ends (running what it was given) while the bridge it works for and the
+  // writer it hands fences to still exist.
+  TaskThread reader_;
   bool automation_;
   GPtr<WebKitWebContext> web_context_;
   GList* icons_ = nullptr;

@@ -4,21 +4,26 @@
 // A small extension of our own, loaded into the web process (src/platform/page_extension),
 // installs the function kTransportName on the page's window before any script runs:
 // transport(key, text) sends one call and gives a promise of its answer text. Each call is one
-// message named kCallMessage to the window, with the parameters (key, text); a text longer than
-// kInlineTextLength bytes travels instead in a sealed shared-memory file passed with the message
-// (the text parameter then empty). Copying a long text into a message costs the sending and the
-// receiving thread in proportion to its length, fresh shared memory page by page; a file costs
-// the window's thread only a descriptor.
+// message named kCallMessage to the window, with the parameters (id, key, text); a text longer
+// than kInlineTextLength bytes travels instead in a sealed shared-memory file passed with the
+// message (the text parameter then empty). Copying a long text into a message costs the sending
+// and the receiving thread in proportion to its length, fresh shared memory page by page; a file
+// costs the window's thread only a descriptor.
 //
 // The reply to a call is its answer text, or, for an answer longer than kInlineTextLength, a
 // ticket (a number): the extension then asks for that answer with a message named kAnswerMessage
-// carrying the ticket, and the reply to that one brings the answer in a shared file.
+// carrying the ticket, and the reply to that one brings the answer in a shared file, or nothing
+// when the file cannot be made (the call is then refused).
 //
 // A shared file holds a descriptor in both processes until it is read, and a burst of long calls
 // or answers would otherwise hold one each, all at once: past the processes' limit of open files
 // the web process ends. So the extension, which sees both directions, lets at most
-// kMaxSharedFilesInFlight files travel each way at once, and the rest wait their turn in order;
-// the shell makes the file of an answer only when the extension asks for it.
+// kMaxSharedFilesInFlight files be on their way each way at once, from the moment each is made
+// until it has been read; the shell makes the file of an answer only when the extension asks for
+// it. Each message that carries a file or asks for one is followed by a message named
+// kFenceMessage, which the window answers, with the id of the last call that reached it, only
+// once it is done with everything that came before: that is how the extension learns that a file
+// was read, or never arrived (window/page_calls.h).
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -34,6 +39,7 @@ namespace quorvane::window {
 inline constexpr std::string_view kTransportName = "__QUORVANE_TRANSPORT__";
 inline constexpr std::string_view kCallMessage = "quorvane-call";
 inline constexpr std::string_view kAnswerMessage = "quorvane-answer";
+inline constexpr std::string_view kFenceMessage = "quorvane-fence";
 inline constexpr std::size_t kInlineTextLength = std::size_t{64} << 10;
 // Each way. Files are read as fast as they come, so a few at once keep the channel busy; the
 // bound only has to sit far below the usual limit of 1,024 open files of a desktop session.
@@ -45,7 +51,7 @@ inline constexpr std::size_t kMaxSharedFilesInFlight = 16;
 //
 //   lane.add(call, /*carries_file=*/true);
 //   while (auto next = lane.next()) send(std::move(*next));
-//   ...  // once the other side has read a file:
+//   ...  // once the other side has read a file, or is known never to have had it:
 //   lane.file_done();
 //   while (auto next = lane.next()) send(std::move(*next));
 template <class Item>
@@ -67,7 +73,7 @@ class OrderedFileLane {
     return item;
   }
 
-  // A file that left has been read on the other side.
+  // A file that left is no longer on its way.
   void file_done() {
     if (files_in_flight_ > 0) --files_in_flight_;
   }
