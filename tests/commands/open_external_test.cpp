@@ -239,22 +239,26 @@ TEST_F(XdgOpenLauncherTest, OnlyLaunchesInsideTheirLimitCountAgainstTheBound) {
   }
 }
 
-// Programs that run long after they answered are still waited for: each is reaped when it ends
-// and its descriptor let go, so none is left a zombie.
-TEST_F(XdgOpenLauncherTest, ProgramsThatEndLongAfterAnsweringAreReaped) {
+// Programs that run long after they answered hold no descriptor, however many run on, and are
+// still waited for: each is reaped when it ends, so none is left a zombie.
+TEST_F(XdgOpenLauncherTest, ProgramsRunningOnAfterAnsweringHoldNoDescriptorAndAreReaped) {
   install_hanging_stand_in();
   const auto open_descriptors = [] {
     return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
   };
   shell::XdgOpenLauncher launcher(500ms, 2);
   const auto before = open_descriptors();
-  for (int i = 0; i < 4; ++i) {
-    testing::CommandAnswerProbe link;
-    open_external(&launcher, "https://example.com/hangs", link.responder());
-    const auto answer = link.wait(10s);
-    ASSERT_TRUE(answer.has_value());
-    ASSERT_TRUE(answer->has_value());
+  for (int wave = 0; wave < 2; ++wave) {
+    std::vector<testing::CommandAnswerProbe> links(2);
+    for (auto& link : links)
+      open_external(&launcher, "https://example.com/hangs", link.responder());
+    for (auto& link : links) {
+      const auto answer = link.wait(10s);
+      ASSERT_TRUE(answer.has_value());
+      ASSERT_TRUE(answer->has_value());
+    }
   }
+  EXPECT_EQ(open_descriptors(), before) << "programs that answered still hold descriptors";
   std::vector<std::string> pids;
   {
     std::ifstream in(dir_ / "pids");

@@ -22,7 +22,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How often a child without a pidfd is looked at.
+// How often a child that hands over without a pidfd is looked at.
 constexpr std::chrono::milliseconds kLookInterval{20};
 
 std::optional<pid_t> spawn_xdg_open(const std::string& url) {
@@ -96,8 +96,9 @@ void XdgOpenLauncher::launch(const std::string& url, Opened opened, Room room) {
     opened(false);
     return;
   }
-  children_.push_back(
-      Child{*pid, open_pidfd(*pid), Clock::now() + hand_over_limit_, std::move(opened)});
+  const auto now = Clock::now();
+  children_.push_back(Child{*pid, open_pidfd(*pid), now + hand_over_limit_, std::move(opened),
+                            kLookInterval, now + kLookInterval});
   lock.unlock();
   wake_watcher();
 }
@@ -137,34 +138,46 @@ void XdgOpenLauncher::wake_watcher() {
   (void)!::write(wake_fd_, &one, sizeof one);
 }
 
+std::optional<Clock::time_point> XdgOpenLauncher::settle_children(
+    std::vector<std::pair<Opened, bool>>& to_tell) {
+  const auto now = Clock::now();
+  std::optional<Clock::time_point> next_look;
+  const auto look_by = [&next_look](Clock::time_point when) {
+    next_look = std::min(next_look.value_or(when), when);
+  };
+  for (auto it = children_.begin(); it != children_.end();) {
+    if (const auto exited = reap(it->pid)) {
+      if (it->opened) to_tell.emplace_back(std::move(it->opened), *exited);
+      if (it->pidfd >= 0) ::close(it->pidfd);
+      it = children_.erase(it);
+      continue;
+    }
+    if (it->opened && now >= it->hand_over_by) {
+      to_tell.emplace_back(std::move(it->opened), true);
+      it->opened = nullptr;
+      if (it->pidfd >= 0) ::close(std::exchange(it->pidfd, -1));
+      it->look_every = kFirstLookAfterAnswer;
+      it->next_look = now + it->look_every;
+    }
+    if (it->opened) look_by(it->hand_over_by);
+    if (it->pidfd < 0) {
+      if (now >= it->next_look) {
+        if (!it->opened) it->look_every = std::min(it->look_every * 2, kLongestLookAfterAnswer);
+        it->next_look = now + it->look_every;
+      }
+      look_by(it->next_look);
+    }
+    ++it;
+  }
+  return next_look;
+}
+
 void XdgOpenLauncher::watch() {
   std::vector<pollfd> fds;
   std::vector<std::pair<Opened, bool>> to_tell;
   std::unique_lock lock(mutex_);
   while (!stopping_) {
-    // Settle every child: reap those that ended, hand over those past their limit.
-    const auto now = Clock::now();
-    std::optional<Clock::time_point> next_look;
-    for (auto it = children_.begin(); it != children_.end();) {
-      if (const auto exited = reap(it->pid)) {
-        if (it->opened) to_tell.emplace_back(std::move(it->opened), *exited);
-        if (it->pidfd >= 0) ::close(it->pidfd);
-        it = children_.erase(it);
-        continue;
-      }
-      if (it->opened) {
-        if (now >= it->hand_over_by) {
-          to_tell.emplace_back(std::move(it->opened), true);
-          it->opened = nullptr;
-        } else {
-          next_look = std::min(next_look.value_or(it->hand_over_by), it->hand_over_by);
-        }
-      }
-      if (it->pidfd < 0) {
-        next_look = std::min(next_look.value_or(now + kLookInterval), now + kLookInterval);
-      }
-      ++it;
-    }
+    const auto next_look = settle_children(to_tell);
     fds.clear();
     fds.push_back(pollfd{wake_fd_, POLLIN, 0});
     for (const Child& child : children_) {

@@ -5,8 +5,10 @@
 #include <chrono>
 #include <cstddef>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "shell/browser_launcher.h"
@@ -23,6 +25,10 @@ class XdgOpenLauncher final : public BrowserLauncher {
   // runs the browser in the foreground may run for hours, and is only waited for to be reaped.
   // Far more than a person opens in one limit's time.
   static constexpr std::size_t kMaxHandingOver = 16;
+  // A program that has answered holds no descriptor here (any number of them may run on): it is
+  // looked at now and then to be reaped, soon after it answered, then less and less often.
+  static constexpr std::chrono::milliseconds kFirstLookAfterAnswer{50};
+  static constexpr std::chrono::milliseconds kLongestLookAfterAnswer{1000};
 
   explicit XdgOpenLauncher(std::chrono::milliseconds hand_over_limit = kHandOverLimit,
                            std::size_t max_handing_over = kMaxHandingOver);
@@ -47,9 +53,13 @@ class XdgOpenLauncher final : public BrowserLauncher {
  private:
   struct Child {
     pid_t pid = 0;
-    int pidfd = -1;  // -1 where the system has none: the watcher then looks every few ms
+    // Held only while the child hands over; -1 where the system has none, or once it has
+    // answered: the watcher then looks at it every `look_every`.
+    int pidfd = -1;
     std::chrono::steady_clock::time_point hand_over_by;
     Opened opened;  // empty once told
+    std::chrono::milliseconds look_every;
+    std::chrono::steady_clock::time_point next_look;
   };
 
   enum class Room { Bounded, Always };
@@ -58,6 +68,10 @@ class XdgOpenLauncher final : public BrowserLauncher {
   bool start_watcher();
   // Children not yet told their outcome. Called under mutex_.
   std::size_t handing_over() const;
+  // Settles every child (reaps those that ended, tells those past their limit) and gives the
+  // moment a child without a descriptor is next to be looked at. Called under mutex_.
+  std::optional<std::chrono::steady_clock::time_point> settle_children(
+      std::vector<std::pair<Opened, bool>>& to_tell);
   void watch();
   void wake_watcher();
 
