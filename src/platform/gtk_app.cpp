@@ -86,12 +86,11 @@ class SharedBody {
     if (!fds) return;
     gint count = 0;
     gint* taken = g_unix_fd_list_steal_fds(fds, &count);
-    for (gint i = 0; i < count; ++i) {
-      if (i == 0 && count == 1) {
-        fd_ = taken[i];
-      } else {
-        close(taken[i]);
-      }
+    // A call carries one file; with any other number it is refused unread.
+    if (count == 1) {
+      fd_ = taken[0];
+    } else {
+      for (gint i = 0; i < count; ++i) close(taken[i]);
     }
     g_free(taken);
   }
