@@ -37,6 +37,17 @@ export function skipUnlessPresent(missing) {
   return missing;
 }
 
+// Waits until probe() answers something truthy, and answers it; fails after `timeout` ms.
+export async function waitUntil(description, probe, timeout = 20_000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${description}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
 // Skip reason for suites run outside run.sh (no driver to talk to).
 export function skipWithoutDriver() {
   return skipUnlessPresent(driverUrl() ? null : 'needs tests/e2e/run.sh (no QUORVANE_WEBDRIVER_URL)');

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { startSession } from './harness.mjs';
+import { startSession, waitUntil } from './harness.mjs';
 import { startPrivateKeyring } from './keyring.mjs';
 import { limitOpenFiles, openFiles, sessionProcesses } from './processes.mjs';
 import { startStandInService } from './service.mjs';
@@ -77,15 +77,6 @@ const PROBES = [
   ['plugin:path|resolve_directory', { directory: 'home', path: '@LONG' }, true],
 ];
 
-async function waitUntil(description, probe, timeout = 20_000) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    const value = await probe();
-    if (value) return value;
-    if (Date.now() > end) assert.fail(`timed out waiting for ${description}`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
 
 const settled = (outcomes) => outcomes && outcomes.every((o) => o !== 'pending');
 

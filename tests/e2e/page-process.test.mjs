@@ -3,22 +3,13 @@
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { after, before, describe, test } from 'node:test';
-import { skipWithoutDriver, startSession } from './harness.mjs';
+import { skipWithoutDriver, startSession, waitUntil } from './harness.mjs';
 import { limitOpenFiles, sampleOpenFiles, sessionProcesses } from './processes.mjs';
 import { SKIP, pageDriver, startWorld, stopWorld } from './world.mjs';
 
 // The usual soft limit of open files in a desktop session.
 const DESKTOP_OPEN_FILES = 1024;
 
-async function waitUntil(description, probe, timeout = 20_000) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    const value = await probe();
-    if (value) return value;
-    if (Date.now() > end) assert.fail(`timed out waiting for ${description}`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
 
 describe('the page channel under bursts', { skip: skipWithoutDriver(), timeout: 300_000 }, () => {
   let app;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
+
 namespace quorvane::window {
 namespace {
 
@@ -207,13 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"fail fetch", "", ""},
                    {"reply a ticket", "(failed)", "a=refused"},
                    {"reply b ticket", "fetch b, fence", ""}}}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      }
-      return name;
-    });
+    [](const auto& info) { return testing::case_name(info.param.name); });
 
 // The page's script runs while its promises settle, and may give new calls from there.
 TEST(PageCalls, ACallGivenWhileAnswersSettleTakesItsTurn) {

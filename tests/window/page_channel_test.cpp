@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
+
 namespace quorvane::window {
 namespace {
 
@@ -59,13 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  {"read", "Fa", "Fb"},
                  {"", "a", ""}}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      }
-      return name;
-    });
+    [](const auto& info) { return testing::case_name(info.param.name); });
 
 TEST(LongAnswers, EachAnswerIsTakenOnceByItsTicketAndEndsWithItsProcess) {
   LongAnswers answers;
