@@ -68,8 +68,9 @@ class XdgOpenLauncher final : public BrowserLauncher {
   bool start_watcher();
   // Children not yet told their outcome. Called under mutex_.
   std::size_t handing_over() const;
-  // Settles every child (reaps those that ended, tells those past their limit) and gives the
-  // moment a child without a descriptor is next to be looked at. Called under mutex_.
+  // Settles every child (reaps those that ended, tells those past their limit) and gives when
+  // the watcher must wake with no event to wake it: a hand-over's end, or the next look at a
+  // child without a descriptor. Called under mutex_.
   std::optional<std::chrono::steady_clock::time_point> settle_children(
       std::vector<std::pair<Opened, bool>>& to_tell);
   void watch();
