@@ -3,13 +3,18 @@
 #include <utility>
 
 namespace quorvane::window {
+namespace {
+
+bool carries_file(const PageCalls::Text& text) { return text.view.size() > kInlineTextLength; }
+
+}  // namespace
 
 PageCalls::PageCalls(Link& link, std::uint64_t first_id, std::size_t max_files)
     : link_(link), next_id_(first_id), calls_(max_files), fetches_(max_files) {}
 
 void PageCalls::add(std::uint64_t page, std::string key, Text text, Settle settle) {
-  const bool carries_file = text.view.size() > kInlineTextLength;
-  calls_.add(Waiting{page, std::move(key), std::move(text), std::move(settle)}, carries_file);
+  const bool with_file = carries_file(text);
+  calls_.add(Waiting{page, std::move(key), std::move(text), std::move(settle)}, with_file);
   send_waiting();
 }
 
@@ -72,15 +77,15 @@ void PageCalls::send_waiting() {
 
 void PageCalls::send_calls() {
   while (auto call = calls_.next()) {
-    const bool carries_file = call->text.view.size() > kInlineTextLength;
+    const bool with_file = carries_file(call->text);
     const std::uint64_t id = next_id_++;
     if (!link_.send_call(call->page, id, call->key, call->text.view)) {
-      if (carries_file) calls_.file_done();
+      if (with_file) calls_.file_done();
       outcome(std::move(call->settle)).known = true;
       continue;
     }
     calls_in_flight_.emplace(id, CallInFlight{call->page, std::move(call->settle)});
-    if (carries_file) fence(call->page, Fenced{Fenced::Kind::call, id});
+    if (with_file) fence(call->page, Fenced{Fenced::Kind::call, id});
   }
 }
 
