@@ -118,15 +118,21 @@ describe('a web process that ends', { skip: SKIP ?? false, timeout: 240_000 }, (
     for (const round of [1, 2]) {
       const { app, web } = sessionProcesses(appHome());
       assert.equal(web.length, 1, `round ${round}: ${JSON.stringify(web)}`);
-      await world.service.clearRequests();
       process.kill(web[0], 'SIGKILL');
       await waitUntil(`a new web process (round ${round})`, () => {
         const now = sessionProcesses(appHome()).web;
         return now.length === 1 && now[0] !== web[0];
       });
-      // The new page asks for its data with the saved sign-in's token.
+      // Only now, and a little later: a poll the ended page had handed to the shell just before
+      // it ended still reaches the service after the kill, and would pass for the new page's
+      // before that page has even loaded. The next round would then end a process a few
+      // milliseconds old, which the engine answers by aborting the whole app.
+      await new Promise((r) => setTimeout(r, 500));
+      await world.service.clearRequests();
+      // The new page asks for its data with the saved sign-in's token (the screen it shows polls
+      // every few seconds, so a first request missed by the clearing is followed by another).
       const asked = await waitUntil(`the new page's request to the service (round ${round})`, async () =>
-        (await world.service.requests()).find((r) => r.path.startsWith('/v1/') && /^Bearer \S+$/.test(r.headers.authorization ?? '')), 10_000);
+        (await world.service.requests()).find((r) => r.path.startsWith('/v1/') && /^Bearer \S+$/.test(r.headers.authorization ?? '')));
       assert.ok(asked);
       assert.equal(sessionProcesses(appHome()).app, app, 'the same app');
     }
